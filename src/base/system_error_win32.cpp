@@ -1,0 +1,31 @@
+#include "base/system_error_win32.h"
+
+#include "base/error.h"
+
+namespace sfx {
+
+std::string SystemErrorText(DWORD code) {
+  char* buffer = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS |
+          FORMAT_MESSAGE_ARGUMENT_ARRAY,
+      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text;
+  if (buffer != nullptr) {
+    text.assign(buffer, length);
+    LocalFree(buffer);
+  }
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::string SystemErrorMessage(DWORD code) {
+  if (code == 0) return "A call to an OS function failed";
+  return "System Error.  Code: " + std::to_string(code) + ".\r\n" + SystemErrorText(code);
+}
+
+void ThrowSystemError(DWORD code) { throw Error(SystemErrorMessage(code)); }
+
+}  // namespace sfx

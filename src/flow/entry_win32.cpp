@@ -1,0 +1,61 @@
+// The installer's entry: selects English, finds its own folder, loads the package that it
+// carries in its own resources, reports a package that cannot be read, applies the
+// package's language and hands over to the page flow.
+#include <windows.h>
+
+#include <memory>
+#include <new>
+
+#include "base/byte_reader.h"
+#include "base/cp1251.h"
+#include "base/error.h"
+#include "flow/language.h"
+#include "flow/program_folder_win32.h"
+#include "package/package_resource_win32.h"
+#include "package/update_file.h"
+#include "ui/message_box_win32.h"
+
+using sfx::operator""_cp1251;
+
+namespace {
+
+// An installer is typically started from a downloads folder, which may hold planted DLLs:
+// every DLL loaded from here on comes from the system folder only.
+void RestrictDllSearchToSystemFolder() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+[[noreturn]] void FailLoading(const std::string& message) {
+  sfx::ShowMessageBox(sfx::PickText("Исключение: "_cp1251, "Exception: ") + message,
+                      sfx::PickText("Ошибка"_cp1251, "Error"), sfx::kErrorBoxStyle);
+  ExitProcess(1);
+}
+
+std::unique_ptr<sfx::TUpdateFile> LoadPackage() {
+  try {
+    sfx::ByteReader stream(sfx::ModuleRcData(GetModuleHandleA(nullptr), sfx::kPackageResourceName));
+    auto update = std::make_unique<sfx::TUpdateFile>();
+    update->LoadFromStream(stream);
+    return update;
+  } catch (const sfx::Error& failure) {
+    FailLoading(failure.Message());
+  } catch (const std::bad_alloc&) {
+    FailLoading(sfx::kOutOfMemory);
+  }
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  RestrictDllSearchToSystemFolder();
+  sfx::SetInterfaceLanguage(sfx::kEnglish);
+  sfx::DetermineProgramFolder();
+  std::unique_ptr<sfx::TUpdateFile> update = LoadPackage();
+  sfx::SetInterfaceLanguage(update->Language);
+  // The pages take over here.
+  return 0;
+}

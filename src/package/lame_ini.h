@@ -1,0 +1,88 @@
+#pragma once
+// TLameIni: a small typed key-value store organised like an INI file, read from its binary
+// file format. The update package is a file in this format.
+//
+// File format (little-endian, no padding; a counted string is an int32 length, then that
+// many bytes, no terminator):
+//   magic          counted string, "cFg" (ASCII letter case ignored)
+//   version        int32, must be 1
+//   section count  int32; 0 or less: no sections
+//   sections:      name (counted string), value count (int32), values
+//   value:         key (counted string), type code (int32), payload by type code:
+//                    0 int32 | 1 counted string | 2 int32 size + bytes | 3, 4 eight bytes |
+//                    5 one byte | any other code: nothing
+// Bytes after the last section are never read.
+#include <array>
+#include <cstdint>
+#include <list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/byte_reader.h"
+
+namespace sfx {
+
+enum TLameValueType : uint8_t {
+  lvInteger = 0,
+  lvString = 1,
+  lvBlob = 2,
+  lvEightA = 3,
+  lvEightB = 4,
+  lvBoolean = 5,
+  lvNone = 0xFF,  // a key read with an unknown type code
+};
+
+struct TLameIniValue {
+  std::string Name;
+  uint8_t ValueType = lvNone;
+  int32_t BlobSize = 0;
+  // The blob's bytes, referenced where they lie in the loaded data (which outlives the
+  // container's use); empty when BlobSize is 0 or negative.
+  std::span<const uint8_t> BlobData;
+  int32_t IntValue = 0;
+  std::string StrValue;
+  std::array<uint8_t, 8> EightA{};
+  std::array<uint8_t, 8> EightB{};
+  uint8_t BoolValue = 0;
+};
+
+struct TLameIniSection {
+  std::string Name;
+  std::list<TLameIniValue> Values;  // stable addresses: callers hold values while adding
+};
+
+class TLameIni {
+ public:
+  std::list<TLameIniSection> Sections;
+  std::string Section;  // current section of the short getters
+
+  void Clear() { Sections.clear(); }
+  // Clear, then read one file from the reader's position. Blob data stays in the reader's
+  // memory, which must outlive the container's use of it.
+  void LoadFromStream(ByteReader& stream);
+
+  TLameIniSection* FindSection(std::string_view name);
+  TLameIniSection& AddSection(std::string_view name);
+  TLameIniValue* FindValue(std::string_view section, std::string_view key);
+  TLameIniValue& AddValue(std::string_view section, std::string_view key);
+  bool ValueExists(std::string_view section, std::string_view key) {
+    return FindValue(section, key) != nullptr;
+  }
+
+  int32_t ReadInteger(std::string_view section, std::string_view key, int32_t fallback);
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback);
+  uint8_t ReadBool(std::string_view section, std::string_view key, uint8_t fallback);
+  int32_t ReadBlobSize(std::string_view section, std::string_view key, int32_t fallback);
+  std::span<const uint8_t> ReadBlobData(std::string_view section, std::string_view key,
+                                        std::span<const uint8_t> fallback);
+
+  int32_t ReadInteger(std::string_view key) { return ReadInteger(Section, key, 0); }
+  std::string ReadString(std::string_view key) { return ReadString(Section, key, ""); }
+  uint8_t ReadBool(std::string_view key) { return ReadBool(Section, key, 0); }
+
+ private:
+  const TLameIniValue* FindTyped(std::string_view section, std::string_view key, uint8_t type);
+};
+
+}  // namespace sfx

@@ -1,0 +1,96 @@
+#include "package/update_file.h"
+
+#include <cstring>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "package/lame_ini.h"
+
+namespace sfx {
+namespace {
+
+constexpr const char* kSettingsSection = "_Initialize_";
+constexpr const char* kItemSectionPrefix = "UpdateItem";
+
+void LoadPicture(TLameIni& ini, TPicture& picture) {
+  if (!ini.ValueExists(kSettingsSection, "Picture")) return;
+  if (ini.ReadBlobSize(kSettingsSection, "Picture", 0) == 0) return;
+  try {
+    picture.LoadFromBmp(ini.ReadBlobData(kSettingsSection, "Picture", {}));
+  } catch (const Error&) {
+    picture.Clear();  // an unreadable picture is no failure of the package
+  }
+}
+
+TFileItem ReadItem(TLameIni& ini, int32_t index) {
+  ini.Section = kItemSectionPrefix + IntToStr(index);
+  TFileItem item;
+  item.OriginName = ini.ReadString("OriginName");
+  item.UpdateName = ini.ReadString("UpdateName");
+  item.Path = ini.ReadString("Path");
+  item.Action = ini.ReadInteger("Action");
+  item.DataSize = ini.ReadInteger("DataSize");
+  if (item.DataSize > 0) {
+    auto blob = ini.ReadBlobData(ini.Section, "Data", {});
+    // A package whose DataSize claims more than its Data blob holds is malformed; the item is
+    // never filled from beyond the blob.
+    if (static_cast<std::size_t>(item.DataSize) > blob.size()) {
+      throw Error("Invalid package: DataSize of " + ini.Section + " exceeds its Data");
+    }
+    item.Data = AllocateBytes(static_cast<std::size_t>(item.DataSize));
+    std::memcpy(item.Data.data(), blob.data(), item.Data.size());
+  }
+  item.CheckSize = ini.ReadBool("CheckSize");
+  item.CheckCRC = ini.ReadBool("CheckCRC");
+  item.Size = ini.ReadInteger("Size");
+  item.CRC = ini.ReadInteger("CRC");
+  return item;
+}
+
+}  // namespace
+
+void TUpdateFile::Clear() {
+  Items.clear();
+  Items.shrink_to_fit();
+  ProjectName.clear();
+  DefaultDir.clear();
+  Backup = 0;
+  FormCaption.clear();
+  Language = 0;
+  ButtonCaption.clear();
+  DocumentType = 0;
+  DocumentText.clear();
+  AutorName.clear();
+  AutorMail.clear();
+  AutorWWW.clear();
+}
+
+void TUpdateFile::LoadFromStream(ByteReader& stream) {
+  Clear();
+  TLameIni ini;
+  ini.LoadFromStream(stream);
+
+  ini.Section = kSettingsSection;
+  ProjectName = ini.ReadString("ProjectName");
+  DefaultDir = ini.ReadString("DefaultDir");
+  Backup = ini.ReadBool("Compress");
+  LoadPicture(ini, Picture);
+  FormCaption = ini.ReadString("FormCaption");
+  Language = ini.ReadInteger("Language");
+  ButtonCaption = ini.ReadString("ButtonCaption");
+  DocumentType = ini.ReadInteger("DocumentType");
+  DocumentText = ini.ReadString("DocumentText");
+  AutorName = ini.ReadString("AutorName");
+  AutorMail = ini.ReadString("AutorMail");
+  AutorWWW = ini.ReadString("AutorWWW");
+  const int32_t file_count = ini.ReadInteger("FileCount");
+
+  if (file_count > 0) {
+    // Only sections present can add data, so reserving for a huge count is not done.
+    for (int32_t i = 0; i < file_count; ++i) {
+      Items.push_back(ReadItem(ini, i));
+    }
+  }
+}
+
+}  // namespace sfx

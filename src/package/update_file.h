@@ -1,0 +1,56 @@
+#pragma once
+// TUpdateFile: everything the update package says, read from its container file: the texts
+// and settings of the pages and the ordered list of update items.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/byte_reader.h"
+#include "package/picture.h"
+
+namespace sfx {
+
+inline constexpr int32_t ActionResourcePatch = 1;
+inline constexpr int32_t ActionBytePatch = 2;
+inline constexpr int32_t ActionReplaceFile = 3;
+inline constexpr int32_t ActionDeleteFile = 4;
+inline constexpr int32_t ActionRunFile = 5;
+
+struct TFileItem {
+  std::string OriginName;  // the target file's name
+  std::string UpdateName;
+  std::string Path;  // the target's folder below the destination
+  int32_t Action = 0;
+  std::vector<uint8_t> Data;  // DataSize bytes when DataSize is positive, else empty
+  int32_t DataSize = 0;
+  uint8_t CheckSize = 0;  // the byte as read; only 1 turns the size check on
+  uint8_t CheckCRC = 0;
+  int32_t Size = 0;
+  int32_t CRC = 0;
+};
+
+class TUpdateFile {
+ public:
+  std::vector<TFileItem> Items;
+  std::string ProjectName;
+  std::string DefaultDir;
+  uint8_t Backup = 0;
+  TPicture Picture;
+  std::string FormCaption;
+  int32_t Language = 0;
+  std::string ButtonCaption;
+  int32_t DocumentType = 0;
+  std::string DocumentText;
+  std::string AutorName;
+  std::string AutorMail;
+  std::string AutorWWW;
+
+  // Clears, then fills the description from a container file. Fails with the container's
+  // messages, "Out of memory", or "Invalid package: DataSize of UpdateItem<i> exceeds its
+  // Data" for an item whose DataSize is larger than its Data blob.
+  void LoadFromStream(ByteReader& stream);
+  // Releases the items and resets every field but the picture.
+  void Clear();
+};
+
+}  // namespace sfx

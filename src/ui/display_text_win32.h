@@ -1,0 +1,26 @@
+#pragma once
+// The one conversion of interface texts for the screen. Every text the interface shows is a
+// byte string; it is shown through the wide-character calls, read in the code page of the
+// interface language: CP1251 while the interface is Russian (so Russian reads right whatever
+// the system's ANSI code page), the system's ANSI code page while it is English.
+// File-system paths are not interface texts: they keep the ANSI calls and the system code page.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace sfx {
+
+inline constexpr UINT kRussianCodePage = 1251;
+
+// The code page in which interface texts are read now.
+UINT DisplayCodePage();
+
+std::wstring ToDisplayText(std::string_view text);
+std::string FromDisplayText(std::wstring_view text);
+
+// Conversions in an explicit code page (CP_ACP for paths).
+std::wstring Widen(std::string_view text, UINT code_page);
+std::string Narrow(std::wstring_view text, UINT code_page);
+
+}  // namespace sfx

@@ -1,0 +1,202 @@
+#include "driver/driver.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "authoring/embed_win32.h"
+
+namespace sfx::test {
+namespace {
+
+constexpr DWORD kPollMs = 50;
+
+template <typename Found>
+auto PollUntil(DWORD timeout_ms, Found found) -> decltype(found()) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (auto result = found()) return result;
+    if (GetTickCount() - start >= timeout_ms) return {};
+    Sleep(kPollMs);
+  }
+}
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
+  reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+std::wstring WithoutAmpersands(std::wstring text) {
+  text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+  return text;
+}
+
+}  // namespace
+
+std::string TestFolder() {
+  char buffer[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+  std::string path(buffer);
+  return path.substr(0, path.find_last_of('\\') + 1);
+}
+
+std::string SiblingPath(const std::string& name) { return TestFolder() + name; }
+
+TempFolder::TempFolder() {
+  char base[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, base);
+  static unsigned counter = 0;
+  for (;;) {
+    std::string candidate = std::string(base) + "sfxtest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(++counter);
+    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+      path_ = candidate + "\\";
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + candidate);
+  }
+}
+
+TempFolder::~TempFolder() {
+  // Double-NUL-terminated list for the shell's recursive delete.
+  std::string from = path_.substr(0, path_.size() - 1);
+  from.push_back('\0');
+  SHFILEOPSTRUCTA operation{};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  SHFileOperationA(&operation);
+}
+
+void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void MakeInstaller(std::span<const uint8_t> package, const std::string& out) {
+  EmbedPackage(SiblingPath("sfxpatch.exe"), package, out);
+}
+
+std::wstring WindowText(HWND window) {
+  int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  int copied = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied));
+  return text;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[256] = {};
+  int length = GetClassNameW(window, name, 256);
+  return std::wstring(name, static_cast<std::size_t>(length));
+}
+
+DialogInfo ReadDialog(HWND dialog) {
+  DialogInfo info;
+  info.Window = dialog;
+  info.Caption = WindowText(dialog);
+  for (HWND child : ChildWindows(dialog)) {
+    std::wstring name = ClassName(child);
+    LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (_wcsicmp(name.c_str(), L"Button") == 0) {
+      info.Buttons.push_back(WithoutAmpersands(WindowText(child)));
+    } else if (_wcsicmp(name.c_str(), L"Static") == 0) {
+      if ((style & SS_TYPEMASK) == SS_ICON) {
+        info.HasIcon = true;
+      } else if (GetDlgCtrlID(child) == 0xFFFF) {
+        info.Text = WindowText(child);
+      }
+    }
+  }
+  return info;
+}
+
+Program::Program(const std::string& exe, const std::string& arguments) {
+  std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  std::string folder = exe.substr(0, exe.find_last_of('\\') + 1);
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &info_)) {
+    throw std::runtime_error("cannot start " + exe + ", error " + std::to_string(GetLastError()));
+  }
+}
+
+Program::~Program() {
+  if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+std::vector<HWND> Program::Windows() const {
+  std::vector<HWND> found;
+  for (HWND window : TopLevelWindows()) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == info_.dwProcessId && IsWindowVisible(window)) found.push_back(window);
+  }
+  return found;
+}
+std::optional<DialogInfo> Program::WaitForDialog(DWORD timeout_ms) const {
+  return PollUntil(timeout_ms, [&]() -> std::optional<DialogInfo> {
+    for (HWND window : Windows()) {
+      if (ClassName(window) == L"#32770") return ReadDialog(window);
+    }
+    return std::nullopt;
+  });
+}
+
+HWND Program::WaitForWindow(DWORD timeout_ms) const {
+  return PollUntil(timeout_ms, [&]() -> HWND {
+    for (HWND window : Windows()) {
+      if (ClassName(window) != L"#32770") return window;
+    }
+    return nullptr;
+  });
+}
+
+std::optional<DWORD> Program::WaitForExit(DWORD timeout_ms) const {
+  if (WaitForSingleObject(info_.hProcess, timeout_ms) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+bool ClickButton(HWND parent, const std::wstring& text) {
+  for (HWND child : ChildWindows(parent)) {
+    if (_wcsicmp(ClassName(child).c_str(), L"Button") == 0 && WithoutAmpersands(WindowText(child)) == text) {
+      PostMessageW(child, BM_CLICK, 0, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+void PostCloseCommand(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+}  // namespace sfx::test

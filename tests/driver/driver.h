@@ -1,0 +1,80 @@
+#pragma once
+// The Windows test driver: starts a program as a user would, finds its windows, reads their
+// texts, answers message boxes and other dialogs with posted clicks (so that a modal loop
+// wakes as it would for a real click), and reports the exit code.
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sfx::test {
+
+// The folder of the running test program, ending with a backslash. The stub, sfxpack and the
+// fixtures are built beside it.
+std::string TestFolder();
+std::string SiblingPath(const std::string& name);
+
+// A fresh, empty folder under the system's temporary folder, removed with its contents.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }  // ends with a backslash
+  std::string File(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// Copies the stub to Out with Package as its "LR4" resource.
+void MakeInstaller(std::span<const uint8_t> package, const std::string& out);
+
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+
+struct DialogInfo {
+  HWND Window = nullptr;
+  std::wstring Caption;
+  std::wstring Text;                  // a message box's message
+  std::vector<std::wstring> Buttons;  // button texts in window order
+  bool HasIcon = false;
+};
+
+DialogInfo ReadDialog(HWND dialog);
+
+class Program {
+ public:
+  explicit Program(const std::string& exe, const std::string& arguments = "");
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  DWORD ProcessId() const { return info_.dwProcessId; }
+  // Visible top-level windows of the program.
+  std::vector<HWND> Windows() const;
+  // Waits for a visible dialog (class #32770) of the program.
+  std::optional<DialogInfo> WaitForDialog(DWORD timeout_ms = 15000) const;
+  // Waits for a visible top-level window of the program whose class is not #32770.
+  HWND WaitForWindow(DWORD timeout_ms = 15000) const;
+  // The exit code, or nothing when the program is still running after the timeout.
+  std::optional<DWORD> WaitForExit(DWORD timeout_ms = 15000) const;
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+// Posts a click to the child button of Parent whose text (without '&') is Text. False when
+// there is none.
+bool ClickButton(HWND parent, const std::wstring& text);
+// Posts the window's close command, as the title bar's close button does.
+void PostCloseCommand(HWND window);
+
+}  // namespace sfx::test

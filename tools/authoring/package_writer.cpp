@@ -1,0 +1,96 @@
+#include "authoring/package_writer.h"
+
+#include "base/byte_writer.h"
+#include "base/text.h"
+
+namespace sfx {
+
+IniSection& IniFile::Add(std::string name) {
+  Sections.push_back(IniSection{std::move(name), {}, std::nullopt});
+  return Sections.back();
+}
+
+IniSection* IniFile::Find(std::string_view name) {
+  for (auto& section : Sections) {
+    if (SameTextAscii(section.Name, name)) return &section;
+  }
+  return nullptr;
+}
+
+IniValue IntValue(std::string key, int32_t value) {
+  ByteWriter w;
+  w.WriteI32(value);
+  return {std::move(key), 0, w.TakeBytes()};
+}
+
+IniValue StrValue(std::string key, std::string_view value) {
+  ByteWriter w;
+  w.WriteCountedString(value);
+  return {std::move(key), 1, w.TakeBytes()};
+}
+
+IniValue BlobValue(std::string key, std::span<const uint8_t> bytes) {
+  ByteWriter w;
+  w.WriteI32(static_cast<int32_t>(bytes.size()));
+  w.WriteBytes(bytes);
+  return {std::move(key), 2, w.TakeBytes()};
+}
+
+IniValue BoolValue(std::string key, uint8_t value) { return {std::move(key), 5, {value}}; }
+
+IniValue EightValue(std::string key, int32_t type, uint64_t value) {
+  ByteWriter w;
+  w.WriteU64(value);
+  return {std::move(key), type, w.TakeBytes()};
+}
+
+std::vector<uint8_t> WriteIni(const IniFile& file) {
+  ByteWriter w;
+  w.WriteCountedString(file.Magic);
+  w.WriteI32(file.Version);
+  w.WriteI32(file.SectionCount.value_or(static_cast<int32_t>(file.Sections.size())));
+  for (const auto& section : file.Sections) {
+    w.WriteCountedString(section.Name);
+    w.WriteI32(section.ValueCount.value_or(static_cast<int32_t>(section.Values.size())));
+    for (const auto& value : section.Values) {
+      w.WriteCountedString(value.Key);
+      w.WriteI32(value.Type);
+      w.WriteBytes(value.Payload);
+    }
+  }
+  return w.TakeBytes();
+}
+
+IniFile PackageIni(const TUpdateFile& update, std::span<const uint8_t> picture) {
+  IniFile file;
+  auto& settings = file.Add("_Initialize_");
+  settings.Values = {
+      StrValue("ProjectName", update.ProjectName),   StrValue("DefaultDir", update.DefaultDir),
+      BoolValue("Compress", update.Backup),          StrValue("FormCaption", update.FormCaption),
+      IntValue("Language", update.Language),         StrValue("ButtonCaption", update.ButtonCaption),
+      IntValue("DocumentType", update.DocumentType), StrValue("DocumentText", update.DocumentText),
+      StrValue("AutorName", update.AutorName),       StrValue("AutorMail", update.AutorMail),
+      StrValue("AutorWWW", update.AutorWWW),
+      IntValue("FileCount", static_cast<int32_t>(update.Items.size())),
+  };
+  if (!picture.empty()) settings.Values.push_back(BlobValue("Picture", picture));
+  for (std::size_t i = 0; i < update.Items.size(); ++i) {
+    const TFileItem& item = update.Items[i];
+    auto& section = file.Add("UpdateItem" + IntToStr(static_cast<int64_t>(i)));
+    section.Values = {
+        StrValue("OriginName", item.OriginName),
+        StrValue("UpdateName", item.UpdateName),
+        StrValue("Path", item.Path),
+        IntValue("Action", item.Action),
+        IntValue("DataSize", static_cast<int32_t>(item.Data.size())),
+        BlobValue("Data", item.Data),
+        BoolValue("CheckSize", item.CheckSize),
+        BoolValue("CheckCRC", item.CheckCRC),
+        IntValue("Size", item.Size),
+        IntValue("CRC", item.CRC),
+    };
+  }
+  return file;
+}
+
+}  // namespace sfx
