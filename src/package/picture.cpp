@@ -116,6 +116,12 @@ void TPicture::LoadFromBmp(std::span<const uint8_t> file) {
     std::size_t max_entries = std::size_t{1} << h.bits;
     std::size_t entries = h.colours_used == 0 ? max_entries : h.colours_used;
     if (entries > max_entries) entries = max_entries;
+    // Writers often store fewer entries than the bit depth allows; the palette ends where
+    // the pixels begin.
+    if (pixel_offset >= reader.Position()) {
+      std::size_t room = (pixel_offset - reader.Position()) / palette_entry;
+      if (entries > room) entries = room;
+    }
     for (std::size_t i = 0; i < entries; ++i) {
       auto entry = reader.Take(palette_entry);
       palette.push_back(static_cast<uint32_t>(entry[0]) | (static_cast<uint32_t>(entry[1]) << 8) |

@@ -1,6 +1,7 @@
 #include "package/update_file.h"
 
 #include <cstring>
+#include <new>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -85,11 +86,13 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   AutorWWW = ini.ReadString("AutorWWW");
   const int32_t file_count = ini.ReadInteger("FileCount");
 
-  if (file_count > 0) {
-    // Only sections present can add data, so reserving for a huge count is not done.
-    for (int32_t i = 0; i < file_count; ++i) {
-      Items.push_back(ReadItem(ini, i));
-    }
+  // A missing item section still gives an item at its defaults, so the count alone decides
+  // how many items there are; a count too large for memory ends in "Out of memory".
+  try {
+    for (int32_t i = 0; i < file_count; ++i) Items.push_back(ReadItem(ini, i));
+  } catch (const std::bad_alloc&) {
+    Items = std::vector<TFileItem>();  // give the memory back before the message is built
+    ThrowOutOfMemory();
   }
 }
 

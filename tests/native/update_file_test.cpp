@@ -1,0 +1,225 @@
+// The update description read from a package.
+#include <gtest/gtest.h>
+
+#include "authoring/bmp_writer.h"
+#include "authoring/package_writer.h"
+#include "base/error.h"
+#include "package/update_file.h"
+
+namespace sfx {
+namespace {
+
+TUpdateFile Load(const std::vector<uint8_t>& bytes) {
+  TUpdateFile update;
+  ByteReader stream(bytes);
+  update.LoadFromStream(stream);
+  return update;
+}
+
+std::string LoadError(const std::vector<uint8_t>& bytes) {
+  TUpdateFile update;
+  ByteReader stream(bytes);
+  try {
+    update.LoadFromStream(stream);
+  } catch (const Error& failure) {
+    return failure.Message();
+  }
+  return "";
+}
+
+std::vector<uint8_t> SmallPicture() {
+  return WriteBmp({.Width = 2, .Height = 2, .Bits = 24, .Pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}});
+}
+
+TUpdateFile SampleUpdate() {
+  TUpdateFile update;
+  update.ProjectName = "Product 2";
+  update.DefaultDir = "$SETDIR$\\Product";
+  update.Backup = 1;
+  update.FormCaption = "Product update";
+  update.Language = 1;
+  update.ButtonCaption = "Start";
+  update.DocumentType = 1;
+  update.DocumentText = "  Read me\r\n";
+  update.AutorName = "Author";
+  update.AutorMail = "mail@example.com";
+  update.AutorWWW = "www.example.com";
+  update.Items.push_back({.OriginName = " app.exe ", .UpdateName = "new.exe", .Path = "bin", .Action = 1,
+                          .Data = {9, 8, 7}, .CheckSize = 2, .CheckCRC = 1, .Size = -5, .CRC = 77});
+  update.Items.push_back({.OriginName = "data.bin", .Action = 4});
+  return update;
+}
+
+IniValue* FindValue(IniFile& file, std::string_view section, std::string_view key) {
+  for (auto& value : file.Find(section)->Values) {
+    if (value.Key == key) return &value;
+  }
+  return nullptr;
+}
+
+TEST(UpdateFile, ReadsEverySettingAndItem) {
+  TUpdateFile update = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
+  EXPECT_EQ(update.ProjectName, "Product 2");
+  EXPECT_EQ(update.DefaultDir, "$SETDIR$\\Product");
+  EXPECT_EQ(update.Backup, 1);
+  EXPECT_EQ(update.FormCaption, "Product update");
+  EXPECT_EQ(update.Language, 1);
+  EXPECT_EQ(update.ButtonCaption, "Start");
+  EXPECT_EQ(update.DocumentType, 1);
+  EXPECT_EQ(update.DocumentText, "  Read me\r\n");
+  EXPECT_EQ(update.AutorName, "Author");
+  EXPECT_EQ(update.AutorMail, "mail@example.com");
+  EXPECT_EQ(update.AutorWWW, "www.example.com");
+  EXPECT_EQ(update.Picture.Width(), 2);
+  ASSERT_EQ(update.Items.size(), 2u);
+  const TFileItem& item = update.Items[0];
+  EXPECT_EQ(item.OriginName, " app.exe ");
+  EXPECT_EQ(item.UpdateName, "new.exe");
+  EXPECT_EQ(item.Path, "bin");
+  EXPECT_EQ(item.Action, 1);
+  EXPECT_EQ(item.DataSize, 3);
+  EXPECT_EQ(item.Data, (std::vector<uint8_t>{9, 8, 7}));
+  EXPECT_EQ(item.CheckSize, 2) << "kept as read";
+  EXPECT_EQ(item.CheckCRC, 1);
+  EXPECT_EQ(item.Size, -5);
+  EXPECT_EQ(item.CRC, 77);
+  EXPECT_EQ(update.Items[1].Action, 4);
+  EXPECT_TRUE(update.Items[1].Data.empty());
+}
+
+TEST(UpdateFile, PackageWithoutSettingsLoadsWithDefaults) {
+  IniFile file;
+  file.Add("Unrelated").Values = {IntValue("X", 1)};
+  TUpdateFile update = Load(WriteIni(file));
+  EXPECT_EQ(update.Language, 0);
+  EXPECT_EQ(update.DocumentType, 0);
+  EXPECT_TRUE(update.ProjectName.empty());
+  EXPECT_TRUE(update.DocumentText.empty());
+  EXPECT_TRUE(update.Items.empty());
+  EXPECT_TRUE(update.Picture.Empty());
+}
+
+TEST(UpdateFile, SettingsOfAnotherTypeGiveTheirDefaults) {
+  IniFile file = PackageIni(SampleUpdate());
+  *FindValue(file, "_Initialize_", "Language") = StrValue("Language", "1");
+  *FindValue(file, "_Initialize_", "ProjectName") = IntValue("ProjectName", 5);
+  *FindValue(file, "_Initialize_", "Compress") = IntValue("Compress", 1);
+  TUpdateFile update = Load(WriteIni(file));
+  EXPECT_EQ(update.Language, 0);
+  EXPECT_EQ(update.ProjectName, "");
+  EXPECT_EQ(update.Backup, 0);
+}
+
+TEST(UpdateFile, FileCountDecidesHowManyItemsThereAre) {
+  struct Case {
+    const char* name;
+    int32_t file_count;
+    std::vector<int> sections;  // indices of the item sections present
+    std::size_t items;
+  };
+  const Case cases[] = {
+      {"a missing section gives a default item", 3, {0, 2}, 3},
+      {"zero ignores present sections", 0, {0, 1}, 0},
+      {"negative ignores present sections", -4, {0}, 0},
+      {"fewer than present", 1, {0, 1, 2}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFile file;
+    file.Add("_Initialize_").Values = {IntValue("FileCount", c.file_count)};
+    for (int index : c.sections) {
+      file.Add("UpdateItem" + std::to_string(index)).Values = {StrValue("OriginName", "f" + std::to_string(index)),
+                                                                IntValue("Action", 3)};
+    }
+    TUpdateFile update = Load(WriteIni(file));
+    ASSERT_EQ(update.Items.size(), c.items);
+    for (std::size_t i = 0; i < c.items; ++i) {
+      bool present = std::find(c.sections.begin(), c.sections.end(), static_cast<int>(i)) != c.sections.end();
+      EXPECT_EQ(update.Items[i].OriginName, present ? "f" + std::to_string(i) : "");
+      EXPECT_EQ(update.Items[i].Action, present ? 3 : 0);
+    }
+  }
+}
+
+TEST(UpdateFile, TheEleventhItemComesFromUpdateItem10) {
+  TUpdateFile source;
+  for (int i = 0; i < 11; ++i) source.Items.push_back({.OriginName = "file" + std::to_string(i)});
+  TUpdateFile update = Load(WriteIni(PackageIni(source)));
+  ASSERT_EQ(update.Items.size(), 11u);
+  EXPECT_EQ(update.Items[10].OriginName, "file10");
+}
+
+TEST(UpdateFile, DataSizeMeasuresTheItemsData) {
+  struct Case {
+    const char* name;
+    std::optional<int32_t> data_size;  // replaces the written DataSize
+    bool drop_blob;
+    std::vector<uint8_t> data;  // expected
+    int32_t expected_size;
+    std::string error;
+  };
+  const std::vector<uint8_t> blob(20, 0xAB);
+  const Case cases[] = {
+      {"the blob's length", std::nullopt, false, blob, 20, ""},
+      {"zero gives no data", 0, false, {}, 0, ""},
+      {"smaller takes the blob's first bytes", 10, false, std::vector<uint8_t>(10, 0xAB), 10, ""},
+      {"negative gives no data", -3, false, {}, -3, ""},
+      {"larger than the blob is refused", 21, false, {}, 0,
+       "Invalid package: DataSize of UpdateItem0 exceeds its Data"},
+      {"positive with no blob is refused", 4, true, {}, 0,
+       "Invalid package: DataSize of UpdateItem0 exceeds its Data"},
+      {"zero with no blob", 0, true, {}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUpdateFile source;
+    source.Items.push_back({.OriginName = "a", .Action = 2, .Data = blob});
+    IniFile file = PackageIni(source);
+    if (c.data_size) *FindValue(file, "UpdateItem0", "DataSize") = IntValue("DataSize", *c.data_size);
+    if (c.drop_blob) *FindValue(file, "UpdateItem0", "Data") = IntValue("Data", 1);
+    auto bytes = WriteIni(file);
+    if (!c.error.empty()) {
+      EXPECT_EQ(LoadError(bytes), c.error);
+      continue;
+    }
+    TUpdateFile update = Load(bytes);
+    EXPECT_EQ(update.Items[0].Data, c.data);
+    EXPECT_EQ(update.Items[0].DataSize, c.expected_size);
+  }
+}
+
+TEST(UpdateFile, UnreadablePictureLeavesItEmptyAndTheLoadGoesOn) {
+  const std::vector<uint8_t> not_bmp = {'B', 'M', 1, 2, 3};
+  auto cut_bmp = SmallPicture();
+  cut_bmp.resize(cut_bmp.size() - 1);
+  for (const auto& picture : {not_bmp, cut_bmp}) {
+    TUpdateFile update = Load(WriteIni(PackageIni(SampleUpdate(), picture)));
+    EXPECT_TRUE(update.Picture.Empty());
+    EXPECT_EQ(update.ProjectName, "Product 2");
+    EXPECT_EQ(update.Items.size(), 2u);
+  }
+}
+
+TEST(UpdateFile, FailuresOfTheContainerReachTheCaller) {
+  auto bytes = WriteIni(PackageIni(SampleUpdate(), SmallPicture()));
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+    std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    ASSERT_EQ(LoadError(prefix), "Stream read error") << "cut at " << cut;
+  }
+  IniFile bad = PackageIni(SampleUpdate());
+  bad.Version = 0;
+  EXPECT_EQ(LoadError(WriteIni(bad)), "cFg (1)!>0");
+}
+
+TEST(UpdateFile, ClearKeepsThePicture) {
+  TUpdateFile update = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
+  update.Clear();
+  EXPECT_TRUE(update.Items.empty());
+  EXPECT_EQ(update.Language, 0);
+  EXPECT_EQ(update.Backup, 0);
+  EXPECT_EQ(update.FormCaption, "");
+  EXPECT_FALSE(update.Picture.Empty());
+}
+
+}  // namespace
+}  // namespace sfx
