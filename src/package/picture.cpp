@@ -19,7 +19,6 @@ namespace {
 //   palette: entries of blue, green, red and a reserved byte (three bytes for the core
 //     header), up to 2^bits entries for 1, 4 and 8 bits per pixel.
 //   pixel rows, each padded to four bytes, bottom-up unless the height is negative.
-constexpr std::size_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCompressionRgb = 0;
