@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp1251.h"
 #include "driver/driver.h"
 
 namespace sfx::test {
@@ -128,6 +129,7 @@ TEST(Dialogs, FolderBrowserPreselectsTheInitialFolderAndReturnsItWithOneBackslas
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
     std::string out = folder.File("chosen.txt");
+    DeleteFileA(out.c_str());
     Program probe(ProbePath(), std::string("folder ") + c.arguments + " " + out);
     auto dialog = probe.WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -155,8 +157,8 @@ TEST(Dialogs, FolderBrowserPreselectsTheInitialFolderAndReturnsItWithOneBackslas
 // The default captions are stored enciphered: the program's file does not hold them in plain.
 TEST(Dialogs, DefaultCaptionsAreNotPlainInTheProgram) {
   std::vector<uint8_t> image = ReadFileBytes(ProbePath());
-  for (std::string_view plain : {"Confirmation", "Choose the folder to update",
-                                 "\xCF\xEE\xE4\xF2\xE2\xE5\xF0\xE6\xE4\xE5\xED\xE8\xE5" /* Подтверждение */}) {
+  for (std::string_view plain : {"Confirmation"_cp1251, "Подтверждение"_cp1251, "Choose the folder to update"_cp1251,
+                                 "Выберите папку для установки обновления"_cp1251}) {
     EXPECT_EQ(std::search(image.begin(), image.end(), plain.begin(), plain.end()), image.end()) << plain;
   }
 }
