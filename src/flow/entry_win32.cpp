@@ -13,11 +13,16 @@
 #include "flow/program_folder_win32.h"
 #include "package/package_resource_win32.h"
 #include "package/update_file.h"
+#include "ui/application_win32.h"
 #include "ui/message_box_win32.h"
 
 using sfx::operator""_cp1251;
 
 namespace {
+
+// The interface module starts before the entry runs (the application object that owns every
+// page, the empty interface-text registry) and shuts down after it returns normally.
+const sfx::UiModule ui_module;
 
 // An installer is typically started from a downloads folder, which may hold planted DLLs:
 // every DLL loaded from here on comes from the system folder only.

@@ -1,10 +1,12 @@
 #include "driver/driver.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 
 #include "authoring/embed_win32.h"
@@ -40,6 +42,28 @@ std::vector<HWND> TopLevelWindows() {
   EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
   return windows;
 }
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// Memory in another process, for messages whose arguments are pointers.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HANDLE process, std::size_t size)
+      : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
+  ~RemoteBuffer() {
+    if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+  char* Address() const { return static_cast<char*>(address_); }
+
+ private:
+  HANDLE process_;  // not owned
+  void* address_;
+};
 
 std::wstring WithoutAmpersands(std::wstring text) {
   text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
@@ -197,6 +221,46 @@ bool ClickButton(HWND parent, const std::wstring& text) {
   return false;
 }
 
+bool ClickDialogButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  if (button == nullptr) return false;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
+
 void PostCloseCommand(HWND window) { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+std::optional<std::wstring> SelectedTreeItemText(HWND tree) {
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  if (item == nullptr) return std::nullopt;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(tree, &pid);
+  UniqueHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+  if (!process) return std::nullopt;
+  constexpr int kTextChars = MAX_PATH;
+  RemoteBuffer remote(process.get(), sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+  if (remote.Address() == nullptr) return std::nullopt;
+  TVITEMW query{};
+  query.mask = TVIF_TEXT | TVIF_HANDLE;
+  query.hItem = item;
+  query.pszText = reinterpret_cast<wchar_t*>(remote.Address() + sizeof(TVITEMW));
+  query.cchTextMax = kTextChars;
+  if (!WriteProcessMemory(process.get(), remote.Address(), &query, sizeof query, nullptr) ||
+      !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Address()))) {
+    return std::nullopt;
+  }
+  wchar_t text[kTextChars] = {};
+  if (!ReadProcessMemory(process.get(), query.pszText, text, sizeof text, nullptr)) return std::nullopt;
+  text[kTextChars - 1] = L'\0';
+  return std::wstring(text);
+}
+
+std::vector<HWND> FindChildren(HWND parent, const std::wstring& class_name) {
+  std::vector<HWND> found;
+  for (HWND child : ChildWindows(parent)) {
+    if (_wcsicmp(ClassName(child).c_str(), class_name.c_str()) == 0) found.push_back(child);
+  }
+  return found;
+}
 
 }  // namespace sfx::test

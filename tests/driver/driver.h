@@ -74,7 +74,17 @@ class Program {
 // Posts a click to the child button of Parent whose text (without '&') is Text. False when
 // there is none.
 bool ClickButton(HWND parent, const std::wstring& text);
+// Posts a click to the dialog's button with control id Id (IDOK, IDCANCEL...), whatever the
+// language of its text. False when there is none.
+bool ClickDialogButton(HWND dialog, int id);
 // Posts the window's close command, as the title bar's close button does.
 void PostCloseCommand(HWND window);
+
+// The text of the selected item of a tree view in another process; nothing when no item is
+// selected or the text cannot be read.
+std::optional<std::wstring> SelectedTreeItemText(HWND tree);
+
+// Child windows of Parent (at any depth) whose class is ClassName, in window order.
+std::vector<HWND> FindChildren(HWND parent, const std::wstring& class_name);
 
 }  // namespace sfx::test

@@ -1,0 +1,43 @@
+#include "ui/application_win32.h"
+
+#include "ui/gui_strings.h"
+
+namespace sfx {
+namespace {
+
+constexpr wchar_t kApplicationClass[] = L"SfxPatchApplication";
+
+HWND application_window = nullptr;
+
+ATOM RegisterApplicationClass(HINSTANCE instance) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = instance;
+  window_class.lpszClassName = kApplicationClass;
+  window_class.hIcon = LoadIconW(instance, L"MAINICON");
+  return RegisterClassExW(&window_class);
+}
+
+}  // namespace
+
+UiModule::UiModule() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterApplicationClass(instance);
+  // Never shown: it only owns the pages. Without it a failed creation leaves pages unowned,
+  // which still works, so nothing is reported.
+  window_ = CreateWindowExW(0, kApplicationClass, L"", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0,
+                            0, nullptr, nullptr, instance, nullptr);
+  application_window = window_;
+}
+
+UiModule::~UiModule() {
+  GuiStrings.Release();
+  application_window = nullptr;
+  if (window_ != nullptr) DestroyWindow(window_);
+  UnregisterClassW(kApplicationClass, GetModuleHandleW(nullptr));
+}
+
+HWND ApplicationWindow() { return application_window; }
+
+}  // namespace sfx

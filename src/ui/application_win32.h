@@ -1,0 +1,24 @@
+#pragma once
+// The interface module's life: the application object, a hidden top-level window with an empty
+// caption that owns every page, and the interface-text registry. The program creates one
+// UiModule before its entry runs; destroying it at the normal end releases the registry's
+// entries and list first and the application object last.
+#include <windows.h>
+
+namespace sfx {
+
+class UiModule {
+ public:
+  UiModule();
+  ~UiModule();
+  UiModule(const UiModule&) = delete;
+  UiModule& operator=(const UiModule&) = delete;
+
+ private:
+  HWND window_ = nullptr;
+};
+
+// The application object's window, the owner of every page; none outside the module's life.
+HWND ApplicationWindow();
+
+}  // namespace sfx

@@ -1,0 +1,20 @@
+#pragma once
+// The three modal dialogs of the interface. Texts are interface texts (already picked in the
+// interface language); an empty caption or title gives the dialog's default one.
+#include <string>
+#include <string_view>
+
+namespace sfx {
+
+// A question with OK and Cancel; true only when the user chose OK.
+bool ConfirmBox(std::string_view text, std::string_view caption);
+
+// An error notice with OK.
+void ErrorBox(std::string_view text, std::string_view caption);
+
+// The shell's folder browser, with Initial preselected. The chosen folder ends with one
+// backslash; the empty text means the user cancelled. Folders are paths in the system's ANSI
+// code page.
+std::string ChooseFolder(std::string_view initial_folder, std::string_view title);
+
+}  // namespace sfx
