@@ -14,13 +14,14 @@ uint64_t EndOf(const BytePatchRecord& record) { return uint64_t{record.Offset} +
 void WriteRecordsPaged(RandomAccessFile& file, std::span<const BytePatchRecord> records,
                        std::size_t page_size) {
   if (records.empty()) return;
+  const uint64_t page_bytes = page_size;  // file positions are 64-bit even where size_t is not
   const uint64_t original_length = file.Length();
   uint64_t first_page = UINT64_MAX;
   uint64_t last_page = 0;
   uint64_t final_length = original_length;
   for (const auto& record : records) {
-    first_page = std::min(first_page, record.Offset / page_size);
-    last_page = std::max(last_page, (EndOf(record) - 1) / page_size);
+    first_page = std::min(first_page, record.Offset / page_bytes);
+    last_page = std::max(last_page, (EndOf(record) - 1) / page_bytes);
     final_length = std::max(final_length, EndOf(record));
   }
 
@@ -29,7 +30,7 @@ void WriteRecordsPaged(RandomAccessFile& file, std::span<const BytePatchRecord> 
   const std::size_t page_count = static_cast<std::size_t>(last_page - first_page + 1);
   std::vector<std::size_t> bucket_start(page_count + 1, 0);
   for (const auto& record : records) {
-    for (uint64_t page = record.Offset / page_size; page <= (EndOf(record) - 1) / page_size; ++page) {
+    for (uint64_t page = record.Offset / page_bytes; page <= (EndOf(record) - 1) / page_bytes; ++page) {
       ++bucket_start[static_cast<std::size_t>(page - first_page) + 1];
     }
   }
@@ -39,7 +40,7 @@ void WriteRecordsPaged(RandomAccessFile& file, std::span<const BytePatchRecord> 
     std::vector<std::size_t> next(bucket_start.begin(), bucket_start.end() - 1);
     for (std::size_t index = 0; index < records.size(); ++index) {
       const auto& record = records[index];
-      for (uint64_t page = record.Offset / page_size; page <= (EndOf(record) - 1) / page_size; ++page) {
+      for (uint64_t page = record.Offset / page_bytes; page <= (EndOf(record) - 1) / page_bytes; ++page) {
         bucket[next[static_cast<std::size_t>(page - first_page)]++] = static_cast<uint32_t>(index);
       }
     }
@@ -48,8 +49,8 @@ void WriteRecordsPaged(RandomAccessFile& file, std::span<const BytePatchRecord> 
   std::vector<uint8_t> buffer(page_size);
   for (std::size_t i = 0; i < page_count; ++i) {
     if (bucket_start[i] == bucket_start[i + 1]) continue;
-    const uint64_t page_begin = (first_page + i) * page_size;
-    const uint64_t page_end = std::min<uint64_t>(page_begin + page_size, final_length);
+    const uint64_t page_begin = (first_page + i) * page_bytes;
+    const uint64_t page_end = std::min<uint64_t>(page_begin + page_bytes, final_length);
     const std::size_t size = static_cast<std::size_t>(page_end - page_begin);
     const std::size_t present =
         page_begin < original_length ? static_cast<std::size_t>(std::min(page_end, original_length) - page_begin) : 0;
