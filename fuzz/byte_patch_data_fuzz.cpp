@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const sfx::Error&) {
     return 0;
   }
+  const auto records = patch.Records();
   uint64_t end = patch.NewLength;
-  for (const auto& record : patch.Records) {
+  for (const auto& record : records) {
     if (record.Bytes.empty() || record.Bytes.data() < data || record.Bytes.data() + record.Bytes.size() > data + size) {
       std::abort();
     }
@@ -53,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (end > kLargestCompared) return 0;
 
   std::vector<uint8_t> expected(patch.NewLength, 0x11);
-  for (const auto& record : patch.Records) {
+  for (const auto& record : records) {
     if (record.Offset + record.Bytes.size() > expected.size()) expected.resize(record.Offset + record.Bytes.size());
     std::copy(record.Bytes.begin(), record.Bytes.end(), expected.begin() + record.Offset);
   }
   MemoryFile file(std::vector<uint8_t>(patch.NewLength, 0x11));
-  sfx::WriteRecordsPaged(file, patch.Records, 1 + size % 97);
+  sfx::WriteRecordsPaged(file, patch, std::size_t{1} << (size % 8));
   if (file.Bytes() != expected) std::abort();
   return 0;
 }

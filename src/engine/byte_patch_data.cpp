@@ -1,7 +1,5 @@
 #include "engine/byte_patch_data.h"
 
-#include <algorithm>
-
 #include "base/byte_reader.h"
 #include "base/error.h"
 
@@ -26,21 +24,25 @@ BytePatch ParseBytePatch(std::span<const uint8_t> data) {
   if (record_count <= 0) return patch;
   if (patch.PatchMode != kPatchModeBytes && patch.PatchMode != kPatchModeRuns) return patch;
 
-  // A count larger than the records present must not reserve memory for them.
-  std::size_t smallest = patch.PatchMode == kPatchModeBytes ? kByteRecordSize : kRunRecordHeaderSize;
-  patch.Records.reserve(std::min(static_cast<std::size_t>(record_count), reader.Remaining() / smallest));
+  const std::size_t records_start = reader.Position();
   for (int32_t i = 0; i < record_count; ++i) {
-    BytePatchRecord record;
-    record.Offset = ReadPosition(reader);
+    ReadPosition(reader);
     if (patch.PatchMode == kPatchModeBytes) {
-      record.Bytes = reader.Take(1);
+      reader.Skip(1);
     } else {
       int32_t length = reader.ReadI32();
-      if (length > 0) record.Bytes = reader.Take(static_cast<std::size_t>(length));
+      if (length > 0) reader.Skip(static_cast<std::size_t>(length));
     }
-    if (!record.Bytes.empty()) patch.Records.push_back(record);
   }
+  patch.RecordData = data.subspan(records_start, reader.Position() - records_start);
+  patch.RecordCount = static_cast<uint32_t>(record_count);
   return patch;
+}
+
+std::vector<BytePatchRecord> BytePatch::Records() const {
+  std::vector<BytePatchRecord> records;
+  ForEachRecord([&](const BytePatchRecord& record) { records.push_back(record); });
+  return records;
 }
 
 }  // namespace sfx

@@ -25,7 +25,7 @@ void ApplyBytePatch(const std::string& target, const TFileItem& item) {
   }
   HandleFile io(file.Get());
   if (io.Length() != patch.NewLength) io.SetLength(patch.NewLength);
-  WriteRecordsPaged(io, patch.Records);
+  WriteRecordsPaged(io, patch);
 }
 
 }  // namespace sfx

@@ -18,7 +18,7 @@ std::string ParseError(std::span<const uint8_t> data) {
 }
 
 std::vector<uint8_t> Bytes(const BytePatch& patch, std::size_t index) {
-  auto bytes = patch.Records.at(index).Bytes;
+  auto bytes = patch.Records().at(index).Bytes;
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -28,10 +28,10 @@ TEST(ParseBytePatch, ReadsSingleByteRecords) {
   data.push_back(0x55);  // bytes after the last record are ignored
   BytePatch patch = ParseBytePatch(data);
   EXPECT_EQ(patch.NewLength, 10u);
-  ASSERT_EQ(patch.Records.size(), 2u);
-  EXPECT_EQ(patch.Records[0].Offset, 6u);
+  ASSERT_EQ(patch.Records().size(), 2u);
+  EXPECT_EQ(patch.Records()[0].Offset, 6u);
   EXPECT_EQ(Bytes(patch, 0), std::vector<uint8_t>{0xAB});
-  EXPECT_EQ(patch.Records[1].Offset, 0x7FFFFFFFu);
+  EXPECT_EQ(patch.Records()[1].Offset, 0x7FFFFFFFu);
 }
 
 TEST(ParseBytePatch, ReadsRunsAndSkipsEmptyOnes) {
@@ -42,10 +42,10 @@ TEST(ParseBytePatch, ReadsRunsAndSkipsEmptyOnes) {
                                           {.Offset = 4, .Bytes = {9}}}});
   BytePatch patch = ParseBytePatch(data);
   EXPECT_EQ(patch.NewLength, 0x7FFFFFFFu);
-  ASSERT_EQ(patch.Records.size(), 2u);
-  EXPECT_EQ(patch.Records[0].Offset, 1u);
+  ASSERT_EQ(patch.Records().size(), 2u);
+  EXPECT_EQ(patch.Records()[0].Offset, 1u);
   EXPECT_EQ(Bytes(patch, 0), (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_EQ(patch.Records[1].Offset, 4u);
+  EXPECT_EQ(patch.Records()[1].Offset, 4u);
   EXPECT_EQ(Bytes(patch, 1), std::vector<uint8_t>{9});
 }
 
@@ -59,7 +59,7 @@ TEST(ParseBytePatch, NoRecordsForOtherModesOrCountsBelowOne) {
   for (const auto& source : cases) {
     BytePatch patch = ParseBytePatch(WriteBytePatch(source));
     EXPECT_EQ(patch.NewLength, 4u);
-    EXPECT_TRUE(patch.Records.empty()) << source.PatchMode;
+    EXPECT_TRUE(patch.Records().empty()) << source.PatchMode;
   }
 }
 

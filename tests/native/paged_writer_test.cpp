@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "authoring/patch_writer.h"
 #include "engine/paged_writer.h"
 
 namespace sfx {
@@ -60,21 +61,24 @@ std::set<uint64_t> TouchedPages(std::span<const BytePatchRecord> records, std::s
 
 TEST(WriteRecordsPaged, GivesTheResultOfOneWritePerRecordTouchingEachPageOnce) {
   std::mt19937 random(12345);
-  std::vector<uint8_t> pool(4096);
-  for (auto& b : pool) b = static_cast<uint8_t>(random());
   for (int round = 0; round < 300; ++round) {
     const std::size_t page_size = std::size_t{1} << (random() % 7);  // 1 to 64 bytes
     std::vector<uint8_t> original(random() % 300);
     for (auto& b : original) b = static_cast<uint8_t>(random());
-    // Records inside, across the end, and far past it (a zero-filled gap), often overlapping.
-    std::vector<BytePatchRecord> records(1 + random() % 40);
-    for (auto& record : records) {
-      record.Offset = static_cast<uint32_t>(random() % 500);
-      std::size_t length = 1 + random() % (random() % 4 == 0 ? 150 : 4);
-      record.Bytes = std::span<const uint8_t>(pool).subspan(random() % (pool.size() - length), length);
+    // Records inside, across the end, and far past it (a zero-filled gap), often overlapping,
+    // with some empty runs between them.
+    BytePatchSource source{.PatchMode = 1};
+    for (std::size_t n = 1 + random() % 40; n > 0; --n) {
+      ByteRecordSource record{.Offset = static_cast<int32_t>(random() % 500)};
+      record.Bytes.resize(random() % 8 == 0 ? 0 : 1 + random() % (random() % 4 == 0 ? 150 : 4));
+      for (auto& b : record.Bytes) b = static_cast<uint8_t>(random());
+      source.Records.push_back(record);
     }
+    const auto data = WriteBytePatch(source);
+    const BytePatch patch = ParseBytePatch(data);
+    const auto records = patch.Records();
     MemoryFile file(original, page_size);
-    WriteRecordsPaged(file, records, page_size);
+    WriteRecordsPaged(file, patch, page_size);
     ASSERT_EQ(file.Bytes(), OneByOne(original, records)) << "round " << round << " page " << page_size;
     auto touched = TouchedPages(records, page_size);
     for (const auto& [page, count] : file.Writes()) {
@@ -86,15 +90,9 @@ TEST(WriteRecordsPaged, GivesTheResultOfOneWritePerRecordTouchingEachPageOnce) {
   }
 }
 
-TEST(WriteRecordsPaged, RunAcrossManyPagesAndNearTheTopOfThe32BitRange) {
-  std::vector<uint8_t> run(200, 0x5A);
-  std::vector<BytePatchRecord> records = {{.Offset = 3, .Bytes = run}, {.Offset = 100, .Bytes = std::span(run).first(2)}};
-  MemoryFile file(std::vector<uint8_t>(10, 1), 16);
-  WriteRecordsPaged(file, records, 16);
-  EXPECT_EQ(file.Bytes(), OneByOne(std::vector<uint8_t>(10, 1), records));
-
-  // Positions above 2 GiB must not wrap: only the page arithmetic is checked here, against a
-  // file that records where it was written.
+TEST(WriteRecordsPaged, PositionsAbove2GiBDoNotWrap) {
+  // A file that only records where it is written: the page arithmetic near the top of the
+  // 32-bit range is what is checked.
   class Recorder : public RandomAccessFile {
    public:
     uint64_t Length() override { return 0; }
@@ -105,9 +103,8 @@ TEST(WriteRecordsPaged, RunAcrossManyPagesAndNearTheTopOfThe32BitRange) {
     }
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> writes;
   } far;
-  const uint8_t value[] = {7, 8};
-  std::vector<BytePatchRecord> high = {{.Offset = 0x7FFFFFFF, .Bytes = value}};
-  WriteRecordsPaged(far, high, 4096);
+  const auto data = WriteBytePatch({.PatchMode = 1, .Records = {{.Offset = 0x7FFFFFFF, .Bytes = {7, 8}}}});
+  WriteRecordsPaged(far, ParseBytePatch(data), 4096);
   ASSERT_EQ(far.writes.size(), 2u);
   EXPECT_EQ(far.writes[0].first, 0x7FFFF000u);
   EXPECT_EQ(far.writes[0].second.size(), 4096u);
