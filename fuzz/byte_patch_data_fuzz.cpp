@@ -1,0 +1,65 @@
+// Byte patch data from anywhere: the parser must fail cleanly or give records that lie inside
+// the data, and the paged writer must then give the result of one write per record.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "base/error.h"
+#include "engine/byte_patch_data.h"
+#include "engine/paged_writer.h"
+
+namespace {
+
+class MemoryFile : public sfx::RandomAccessFile {
+ public:
+  explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  uint64_t Length() override { return bytes_.size(); }
+  void SetLength(uint64_t length) override { bytes_.resize(length); }
+  void ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    if (offset + buffer.size() > bytes_.size()) std::abort();
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), buffer.size(), buffer.begin());
+  }
+  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override {
+    if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+constexpr uint64_t kLargestCompared = 1 << 16;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  std::span<const uint8_t> input(data, size);
+  sfx::BytePatch patch;
+  try {
+    patch = sfx::ParseBytePatch(input);
+  } catch (const sfx::Error&) {
+    return 0;
+  }
+  const auto records = patch.Records();
+  uint64_t end = patch.NewLength;
+  for (const auto& record : records) {
+    if (record.Bytes.empty() || record.Bytes.data() < data || record.Bytes.data() + record.Bytes.size() > data + size) {
+      std::abort();
+    }
+    end = std::max(end, uint64_t{record.Offset} + record.Bytes.size());
+  }
+  if (end > kLargestCompared) return 0;
+
+  std::vector<uint8_t> expected(patch.NewLength, 0x11);
+  for (const auto& record : records) {
+    if (record.Offset + record.Bytes.size() > expected.size()) expected.resize(record.Offset + record.Bytes.size());
+    std::copy(record.Bytes.begin(), record.Bytes.end(), expected.begin() + record.Offset);
+  }
+  MemoryFile file(std::vector<uint8_t>(patch.NewLength, 0x11));
+  sfx::WriteRecordsPaged(file, patch, std::size_t{1} << (size % 8));
+  if (file.Bytes() != expected) std::abort();
+  return 0;
+}

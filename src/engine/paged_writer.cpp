@@ -1,0 +1,101 @@
+#include "engine/paged_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "base/error.h"
+
+namespace sfx {
+namespace {
+
+uint64_t EndOf(const BytePatchRecord& record) { return uint64_t{record.Offset} + record.Bytes.size(); }
+
+// The part of one record that falls into one page, packed into 8 bytes so that sorting a
+// million of them stays cheap: a single byte carries its value, a longer part the index of
+// its bytes in a side table.
+struct Piece {
+  static constexpr uint32_t kLong = 0x80000000u;  // flag in InPage; pages are below 2^31 bytes
+  uint32_t InPage = 0;
+  uint32_t ValueOrIndex = 0;
+};
+
+struct LongPiece {
+  const uint8_t* Bytes = nullptr;
+  uint32_t Length = 0;
+};
+
+}  // namespace
+
+void WriteRecordsPaged(RandomAccessFile& file, const BytePatch& patch, std::size_t page_size) {
+  if (patch.RecordCount == 0) return;
+  if (!std::has_single_bit(page_size) || page_size > (std::size_t{1} << 30)) throw Error("Invalid page size");
+  // Pages are a power of two: a shift instead of a division for every record.
+  const int shift = std::countr_zero(page_size);
+  const uint64_t page_bytes = page_size;  // file positions are 64-bit even where size_t is not
+  const uint64_t original_length = file.Length();
+  uint64_t final_length = original_length;
+
+  // A stable counting sort puts the pieces into page order, keeping patch order inside each
+  // page: first count the pieces per page, then place them. The count table has one slot per
+  // page up to the highest one touched: at most 65537 with 64 KiB pages.
+  std::vector<uint32_t> start;
+  patch.ForEachRecord([&](const BytePatchRecord& record) {
+    const uint64_t end = EndOf(record);
+    final_length = std::max(final_length, end);
+    const auto last_page = static_cast<std::size_t>((end - 1) >> shift);
+    if (last_page + 2 > start.size()) start.resize(last_page + 2);
+    for (auto page = static_cast<std::size_t>(record.Offset >> shift); page <= last_page; ++page) ++start[page + 1];
+  });
+  if (start.empty()) return;  // every record was empty
+  for (std::size_t page = 1; page < start.size(); ++page) start[page] += start[page - 1];
+
+  std::vector<Piece> pieces(start.back());
+  std::vector<LongPiece> long_pieces;
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  patch.ForEachRecord([&](const BytePatchRecord& record) {
+    uint64_t from = record.Offset;
+    const uint64_t end = EndOf(record);
+    while (from < end) {
+      const uint64_t page = from >> shift;
+      const uint64_t to = std::min(end, (page + 1) << shift);
+      Piece& piece = pieces[next[static_cast<std::size_t>(page)]++];
+      piece.InPage = static_cast<uint32_t>(from & (page_bytes - 1));
+      const uint8_t* bytes = record.Bytes.data() + (from - record.Offset);
+      if (to - from == 1) {
+        piece.ValueOrIndex = *bytes;
+      } else {
+        piece.InPage |= Piece::kLong;
+        piece.ValueOrIndex = static_cast<uint32_t>(long_pieces.size());
+        long_pieces.push_back({.Bytes = bytes, .Length = static_cast<uint32_t>(to - from)});
+      }
+      from = to;
+    }
+  });
+
+  std::vector<uint8_t> buffer(page_size);
+  for (std::size_t index = 0; index + 1 < start.size(); ++index) {
+    if (start[index] == start[index + 1]) continue;
+    const uint64_t page_begin = uint64_t{index} << shift;
+    const uint64_t page_end = std::min(page_begin + page_bytes, final_length);
+    const std::size_t size = static_cast<std::size_t>(page_end - page_begin);
+    const std::size_t present =
+        page_begin < original_length ? static_cast<std::size_t>(std::min(page_end, original_length) - page_begin) : 0;
+    std::span<uint8_t> page(buffer.data(), size);
+    if (present > 0) file.ReadAt(page_begin, page.first(present));
+    std::fill(page.begin() + static_cast<std::ptrdiff_t>(present), page.end(), uint8_t{0});
+    for (uint32_t k = start[index]; k < start[index + 1]; ++k) {
+      const Piece piece = pieces[k];
+      if ((piece.InPage & Piece::kLong) == 0) {
+        page[piece.InPage] = static_cast<uint8_t>(piece.ValueOrIndex);
+      } else {
+        const LongPiece& run = long_pieces[piece.ValueOrIndex];
+        std::memcpy(page.data() + (piece.InPage & ~Piece::kLong), run.Bytes, run.Length);
+      }
+    }
+    file.WriteAt(page_begin, page);
+  }
+}
+
+}  // namespace sfx

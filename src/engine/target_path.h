@@ -1,0 +1,37 @@
+#pragma once
+// Where an update item's target file lies: the item's folder text (which may begin with a
+// path macro) below the destination folder, followed by the item's file name.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sfx {
+
+// The two folders of the machine that the path macros stand for. Each is asked for anew at
+// every expansion that needs it, so a lookup may give a different answer each time.
+struct PathLookups {
+  // The system directory as the system reports it, with or without a trailing backslash.
+  std::function<std::string()> SystemDirectory;
+  // The folder of the installer's own executable, ending with a backslash.
+  std::function<std::string()> ProgramFolder;
+};
+
+// Replaces one macro at the very start of Text ("$DRIVE$\", "$SETDIR$\", "$PATH$\", letters
+// compared without case); any other text comes back unchanged.
+std::string ExpandPathMacros(std::string_view text, const PathLookups& lookups);
+
+// True when Text begins with a macro that ExpandPathMacros replaces.
+bool StartsWithPathMacro(std::string_view text);
+
+// DestinationFolder, then the trimmed item folder, then OriginName as stored. Never fails and
+// never looks at the file system; the result may lie outside the destination folder.
+std::string ResolveTargetPath(std::string_view destination_folder, std::string_view path,
+                              std::string_view origin_name, const PathLookups& lookups);
+
+// ResolveTargetPath, refused with "Target is outside the destination folder: <path>" when the
+// item could reach a file outside the destination folder: a folder text that begins with a
+// macro, ".." components that climb above the destination, a drive designator or a UNC root.
+std::string ResolveContainedTargetPath(std::string_view destination_folder, std::string_view path,
+                                       std::string_view origin_name, const PathLookups& lookups);
+
+}  // namespace sfx

@@ -1,0 +1,42 @@
+#include "engine/target_path_win32.h"
+
+#include <windows.h>
+
+namespace sfx {
+namespace {
+
+constexpr DWORD kSystemDirectoryBuffer = 261;
+constexpr DWORD kModuleFileNameBuffer = 512;
+
+std::string SystemDirectory() {
+  char buffer[kSystemDirectoryBuffer] = {};
+  UINT length = GetSystemDirectoryA(buffer, kSystemDirectoryBuffer);
+  if (length >= kSystemDirectoryBuffer) length = 0;  // did not fit: nothing usable was written
+  return std::string(buffer, length);
+}
+
+std::string ProgramFolder() {
+  char buffer[kModuleFileNameBuffer] = {};
+  DWORD length = GetModuleFileNameA(nullptr, buffer, kModuleFileNameBuffer);
+  std::string path(buffer, length < kModuleFileNameBuffer ? length : kModuleFileNameBuffer - 1);
+  std::size_t last = path.find_last_of('\\');
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
+}
+
+}  // namespace
+
+PathLookups SystemPathLookups() { return {.SystemDirectory = SystemDirectory, .ProgramFolder = ProgramFolder}; }
+
+std::string ExpandPathMacros(std::string_view text) { return ExpandPathMacros(text, SystemPathLookups()); }
+
+std::string ResolveTargetPath(std::string_view destination_folder, std::string_view path,
+                              std::string_view origin_name) {
+  return ResolveTargetPath(destination_folder, path, origin_name, SystemPathLookups());
+}
+
+std::string ResolveContainedTargetPath(std::string_view destination_folder, std::string_view path,
+                                       std::string_view origin_name) {
+  return ResolveContainedTargetPath(destination_folder, path, origin_name, SystemPathLookups());
+}
+
+}  // namespace sfx

@@ -1,0 +1,235 @@
+// Resource patches applied to a real PE file: fixture_resources.exe, whose resources are
+// RCDATA 1 "rcdata-one", RCDATA NAMED "rcdata-named", MYTYPE 5 "mytype-five" and MYTYPE ITEM
+// "mytype-item", all in language 0x0409.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "authoring/patch_writer.h"
+#include "base/error.h"
+#include "base/system_error_win32.h"
+#include "base/unique_handle_win32.h"
+#include "driver/driver.h"
+#include "engine/resource_patch_data.h"
+#include "engine/resource_patch_win32.h"
+
+namespace sfx::test {
+namespace {
+
+constexpr uint16_t kEnglish = 0x0409;
+constexpr uint16_t kRussian = 0x0419;
+constexpr uint16_t kRcData = 10;
+
+bool RunningUnderWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+TFileItem PatchItem(std::vector<uint8_t> data) {
+  auto size = static_cast<int32_t>(data.size());
+  return TFileItem{.Action = ActionResourcePatch, .Data = std::move(data), .DataSize = size};
+}
+
+std::string ApplyError(const std::string& target, const TFileItem& item) {
+  try {
+    ApplyResourcePatch(target, item);
+  } catch (const Error& error) {
+    return error.Message();
+  }
+  return "";
+}
+
+const char* KeyArgument(const ResourceKeySource& key) {
+  if (const auto* id = std::get_if<uint16_t>(&key)) return MAKEINTRESOURCEA(*id);
+  return std::get<std::string>(key).c_str();
+}
+
+std::string Describe(const ResourceKeySource& key) {
+  if (const auto* id = std::get_if<uint16_t>(&key)) {
+    std::string text = "#";
+    return text += std::to_string(*id);
+  }
+  return std::get<std::string>(key);
+}
+
+// The resource's bytes as the system loads them from File, or nothing when it has none.
+std::optional<std::string> ReadResource(const std::string& file, const ResourceKeySource& type,
+                                        const ResourceKeySource& name, uint16_t language = kEnglish) {
+  HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  EXPECT_NE(module, nullptr) << file << " is no longer a loadable PE file";
+  if (module == nullptr) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (HRSRC found = FindResourceExA(module, KeyArgument(type), KeyArgument(name), language)) {
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    bytes = std::string(data, SizeofResource(module, found));
+  }
+  FreeLibrary(module);
+  return bytes;
+}
+
+std::vector<uint8_t> Text(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+struct Known {
+  ResourceKeySource Type;
+  ResourceKeySource Name;
+  std::string Content;
+};
+
+// The four resources of the fixture, one per combination of numeric and named type and name.
+const std::vector<Known>& FixtureResources() {
+  static const std::vector<Known> known = {
+      {uint16_t{kRcData}, uint16_t{1}, "rcdata-one"},
+      {uint16_t{kRcData}, std::string("NAMED"), "rcdata-named"},
+      {std::string("MYTYPE"), uint16_t{5}, "mytype-five"},
+      {std::string("MYTYPE"), std::string("ITEM"), "mytype-item"},
+  };
+  return known;
+}
+
+class ResourcePatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target_ = folder_.File("target.exe");
+    ASSERT_TRUE(CopyFileA(SiblingPath("fixture_resources.exe").c_str(), target_.c_str(), FALSE));
+    for (const auto& known : FixtureResources()) {
+      ASSERT_EQ(ReadResource(target_, known.Type, known.Name), known.Content) << "fixture " << Describe(known.Name);
+    }
+  }
+
+  TempFolder folder_;
+  std::string target_;
+};
+
+TEST_F(ResourcePatch, ReplacesAndAddsInAllFourTypeAndNameCombinations) {
+  std::vector<ResourceEntrySource> entries;
+  for (const auto& known : FixtureResources()) {
+    entries.push_back({.Type = known.Type, .Name = known.Name, .Data = Text("new " + known.Content)});
+  }
+  const std::vector<Known> added = {
+      {uint16_t{300}, uint16_t{7}, "added 300/7"},
+      {uint16_t{kRcData}, std::string("FRESH"), "added RCDATA/FRESH"},
+      {std::string("NEWTYPE"), uint16_t{9}, "added NEWTYPE/9"},
+      {std::string("NEWTYPE"), std::string("THING"), std::string("added\0binary", 12)},
+  };
+  for (const auto& known : added) entries.push_back({.Type = known.Type, .Name = known.Name, .Data = Text(known.Content)});
+  // The same type and name in another language is another resource.
+  entries.push_back({.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .LanguageId = kRussian, .Data = Text("russian")});
+
+  ASSERT_EQ(ApplyError(target_, PatchItem(WriteResourcePatch(entries))), "");
+  for (const auto& known : FixtureResources()) {
+    EXPECT_EQ(ReadResource(target_, known.Type, known.Name), "new " + known.Content) << Describe(known.Type)
+                                                                                    << "/" << Describe(known.Name);
+  }
+  for (const auto& known : added) {
+    EXPECT_EQ(ReadResource(target_, known.Type, known.Name), known.Content) << Describe(known.Type) << "/"
+                                                                          << Describe(known.Name);
+  }
+  EXPECT_EQ(ReadResource(target_, uint16_t{kRcData}, uint16_t{1}, kRussian), "russian");
+}
+
+TEST_F(ResourcePatch, UntouchedResourcesStay) {
+  auto patch = WriteResourcePatch({{.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("changed")}});
+  ASSERT_EQ(ApplyError(target_, PatchItem(patch)), "");
+  EXPECT_EQ(ReadResource(target_, uint16_t{kRcData}, uint16_t{1}), "changed");
+  for (const auto& known : std::span(FixtureResources()).subspan(1)) {
+    EXPECT_EQ(ReadResource(target_, known.Type, known.Name), known.Content) << Describe(known.Name);
+  }
+}
+
+// Windows deletes a resource queued with no data. Wine 8 accepts the deletion and writes the
+// update, but the resource is still there afterwards: there, the file keeps all four.
+TEST_F(ResourcePatch, SizeZeroDeletesInAllFourCombinations) {
+  std::vector<ResourceEntrySource> entries;
+  for (const auto& known : FixtureResources()) entries.push_back({.Type = known.Type, .Name = known.Name});
+  ASSERT_EQ(ApplyError(target_, PatchItem(WriteResourcePatch(entries))), "");
+  const bool wine = RunningUnderWine();
+  for (const auto& known : FixtureResources()) {
+    auto left = ReadResource(target_, known.Type, known.Name);
+    if (wine) {
+      EXPECT_EQ(left, known.Content) << "Wine now deletes resources: assert the deletion everywhere";
+    } else {
+      EXPECT_EQ(left, std::nullopt) << Describe(known.Type) << "/" << Describe(known.Name) << " not deleted";
+    }
+  }
+}
+
+TEST_F(ResourcePatch, NoEntriesLeavesTheResourcesAsTheyWere) {
+  for (int32_t count : {0, -3}) {
+    ASSERT_EQ(ApplyError(target_, PatchItem(WriteResourcePatch({}, count))), "") << count;
+  }
+  for (const auto& known : FixtureResources()) {
+    EXPECT_EQ(ReadResource(target_, known.Type, known.Name), known.Content) << Describe(known.Name);
+  }
+}
+
+TEST_F(ResourcePatch, BadPatchDataBeginsNothingAndLeavesTheFileUnchanged) {
+  const auto before = ReadFileBytes(target_);
+  std::vector<ResourceEntrySource> good = {
+      {.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("first")},
+      {.Type = std::string("MYTYPE"), .Name = std::string("ITEM"), .Data = Text("second")},
+      {.Type = uint16_t{kRcData}, .Name = std::string("NAMED"), .Data = Text("third")},
+  };
+  auto complete = WriteResourcePatch(good);
+  struct Case {
+    const char* why;
+    TFileItem item;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"third entry cut short", PatchItem({complete.begin(), complete.end() - 2}), kStreamReadError},
+      {"no data", PatchItem({}), kStreamReadError},
+      {"count beyond the entries", PatchItem(WriteResourcePatch(good, 4)), kStreamReadError},
+  };
+  auto with = [&](ResourceEntrySource bad) {
+    auto entries = good;
+    entries.push_back(std::move(bad));
+    return PatchItem(WriteResourcePatch(entries));
+  };
+  cases.push_back({"type 0", with({.Type = uint16_t{0}, .Name = uint16_t{1}, .Data = Text("x")}), kInvalidResourcePatch});
+  cases.push_back({"name 0", with({.Type = uint16_t{kRcData}, .Name = uint16_t{0}, .Data = Text("x")}),
+                   kInvalidResourcePatch});
+  cases.push_back({"negative size", with({.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .ResourceSize = -1}),
+                   kInvalidResourcePatch});
+  TFileItem negative = PatchItem(complete);
+  negative.DataSize = -1;
+  cases.push_back({"negative DataSize", negative, kStreamWriteError});
+
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApplyError(target_, c.item), c.message) << c.why;
+    EXPECT_TRUE(ReadFileBytes(target_) == before) << c.why << ": file changed";
+  }
+}
+
+bool IsSystemError(const std::string& message) {
+  return message.rfind("System Error.  Code: ", 0) == 0 || message == "A call to an OS function failed";
+}
+
+TEST_F(ResourcePatch, TargetsThatAreNoWritablePeFileGiveTheSystemError) {
+  auto patch = PatchItem(WriteResourcePatch({{.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("x")}}));
+
+  // Wine reports no reason for a missing file (code 0); Windows says the file is not found.
+  std::string missing = ApplyError(folder_.File("missing.exe"), patch);
+  EXPECT_EQ(missing, RunningUnderWine() ? SystemErrorMessage(0) : SystemErrorMessage(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetFileAttributesA(folder_.File("missing.exe").c_str()), INVALID_FILE_ATTRIBUTES) << "created";
+
+  std::string text_file = folder_.File("notes.txt");
+  WriteFileBytes(text_file, Text("not a PE file at all"));
+  std::string not_pe = ApplyError(text_file, patch);
+  EXPECT_TRUE(IsSystemError(not_pe)) << not_pe;
+  EXPECT_EQ(ReadFileBytes(text_file), Text("not a PE file at all"));
+
+  // A file that another program holds open, even only for reading, cannot be rewritten: the
+  // update cannot begin, and the file stays as it was.
+  const auto before = ReadFileBytes(target_);
+  for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
+    {
+      UniqueHandle other(CreateFileA(target_.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(other);
+      std::string locked = ApplyError(target_, patch);
+      EXPECT_TRUE(IsSystemError(locked)) << "share " << share << ": " << locked;
+    }
+    EXPECT_TRUE(ReadFileBytes(target_) == before) << "share " << share << ": locked file changed";
+  }
+}
+
+}  // namespace
+}  // namespace sfx::test
