@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/error.h"
@@ -12,25 +13,25 @@ namespace {
 
 uint64_t EndOf(const BytePatchRecord& record) { return uint64_t{record.Offset} + record.Bytes.size(); }
 
-// The part of one record that falls into one page, packed into 8 bytes so that sorting a
-// million of them stays cheap: a single byte carries its value, a longer part the index of
-// its bytes in a side table.
-struct Piece {
-  static constexpr uint32_t kLong = 0x80000000u;  // flag in InPage; pages are below 2^31 bytes
-  uint32_t InPage = 0;
-  uint32_t ValueOrIndex = 0;
-};
+// The part of one record that falls into one page, packed into 4 bytes so that sorting a
+// million of them moves little memory: a single byte carries its position in the page and its
+// value, a longer part the index of its bytes in a side table.
+constexpr uint32_t kLongPiece = 0x80000000u;
+constexpr std::size_t kMaxPageSize = std::size_t{1} << 16;  // a position in the page fits 16 bits
+
+uint32_t BytePiece(uint32_t in_page, uint8_t value) { return (in_page << 8) | value; }
 
 struct LongPiece {
-  const uint8_t* Bytes = nullptr;
+  uint32_t InPage = 0;
   uint32_t Length = 0;
+  const uint8_t* Bytes = nullptr;
 };
 
 }  // namespace
 
 void WriteRecordsPaged(RandomAccessFile& file, const BytePatch& patch, std::size_t page_size) {
   if (patch.RecordCount == 0) return;
-  if (!std::has_single_bit(page_size) || page_size > (std::size_t{1} << 30)) throw Error("Invalid page size");
+  if (!std::has_single_bit(page_size) || page_size > kMaxPageSize) throw Error("Invalid page size");
   // Pages are a power of two: a shift instead of a division for every record.
   const int shift = std::countr_zero(page_size);
   const uint64_t page_bytes = page_size;  // file positions are 64-bit even where size_t is not
@@ -51,7 +52,8 @@ void WriteRecordsPaged(RandomAccessFile& file, const BytePatch& patch, std::size
   if (start.empty()) return;  // every record was empty
   for (std::size_t page = 1; page < start.size(); ++page) start[page] += start[page - 1];
 
-  std::vector<Piece> pieces(start.back());
+  // Every slot is written before it is read: no need to clear four bytes a piece first.
+  auto pieces = std::make_unique_for_overwrite<uint32_t[]>(start.back());
   std::vector<LongPiece> long_pieces;
   std::vector<uint32_t> next(start.begin(), start.end() - 1);
   patch.ForEachRecord([&](const BytePatchRecord& record) {
@@ -60,15 +62,14 @@ void WriteRecordsPaged(RandomAccessFile& file, const BytePatch& patch, std::size
     while (from < end) {
       const uint64_t page = from >> shift;
       const uint64_t to = std::min(end, (page + 1) << shift);
-      Piece& piece = pieces[next[static_cast<std::size_t>(page)]++];
-      piece.InPage = static_cast<uint32_t>(from & (page_bytes - 1));
+      uint32_t& piece = pieces[next[static_cast<std::size_t>(page)]++];
+      const auto in_page = static_cast<uint32_t>(from & (page_bytes - 1));
       const uint8_t* bytes = record.Bytes.data() + (from - record.Offset);
       if (to - from == 1) {
-        piece.ValueOrIndex = *bytes;
+        piece = BytePiece(in_page, *bytes);
       } else {
-        piece.InPage |= Piece::kLong;
-        piece.ValueOrIndex = static_cast<uint32_t>(long_pieces.size());
-        long_pieces.push_back({.Bytes = bytes, .Length = static_cast<uint32_t>(to - from)});
+        piece = kLongPiece | static_cast<uint32_t>(long_pieces.size());
+        long_pieces.push_back({.InPage = in_page, .Length = static_cast<uint32_t>(to - from), .Bytes = bytes});
       }
       from = to;
     }
@@ -86,12 +87,12 @@ void WriteRecordsPaged(RandomAccessFile& file, const BytePatch& patch, std::size
     if (present > 0) file.ReadAt(page_begin, page.first(present));
     std::fill(page.begin() + static_cast<std::ptrdiff_t>(present), page.end(), uint8_t{0});
     for (uint32_t k = start[index]; k < start[index + 1]; ++k) {
-      const Piece piece = pieces[k];
-      if ((piece.InPage & Piece::kLong) == 0) {
-        page[piece.InPage] = static_cast<uint8_t>(piece.ValueOrIndex);
+      const uint32_t piece = pieces[k];
+      if ((piece & kLongPiece) == 0) {
+        page[piece >> 8] = static_cast<uint8_t>(piece);
       } else {
-        const LongPiece& run = long_pieces[piece.ValueOrIndex];
-        std::memcpy(page.data() + (piece.InPage & ~Piece::kLong), run.Bytes, run.Length);
+        const LongPiece& run = long_pieces[piece & ~kLongPiece];
+        std::memcpy(page.data() + run.InPage, run.Bytes, run.Length);
       }
     }
     file.WriteAt(page_begin, page);
