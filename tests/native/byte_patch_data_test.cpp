@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/failure_message.h"
+
 #include "authoring/patch_writer.h"
 #include "base/error.h"
 #include "engine/byte_patch_data.h"
@@ -9,12 +11,7 @@ namespace sfx {
 namespace {
 
 std::string ParseError(std::span<const uint8_t> data) {
-  try {
-    ParseBytePatch(data);
-  } catch (const Error& error) {
-    return error.Message();
-  }
-  return "";
+  return FailureMessage([&] { ParseBytePatch(data); });
 }
 
 std::vector<uint8_t> Bytes(const BytePatch& patch, std::size_t index) {

@@ -1,6 +1,8 @@
 // Exact reads and writes of the byte streams.
 #include <gtest/gtest.h>
 
+#include "common/failure_message.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -11,27 +13,18 @@
 namespace sfx {
 namespace {
 
-std::string Failure(auto&& action) {
-  try {
-    action();
-  } catch (const Error& failure) {
-    return failure.Message();
-  }
-  return "";
-}
-
 TEST(ByteStreams, ReadsAreExactAndAShortReadMovesNothing) {
   const std::vector<uint8_t> bytes = {1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 7};
   ByteReader reader(bytes);
   EXPECT_EQ(reader.ReadI32(), 1);
   EXPECT_EQ(reader.ReadI32(), -2);
   uint8_t two[2] = {};
-  EXPECT_EQ(Failure([&] { reader.ReadExact(two, 2); }), "Stream read error");
+  EXPECT_EQ(FailureMessage([&] { reader.ReadExact(two, 2); }), "Stream read error");
   EXPECT_EQ(reader.Position(), 8u);
   reader.ReadExact(nullptr, 0);  // a read of 0 bytes does nothing
   EXPECT_EQ(reader.ReadU8(), 7);
   EXPECT_TRUE(reader.AtEnd());
-  EXPECT_EQ(Failure([&] { reader.ReadU8(); }), "Stream read error");
+  EXPECT_EQ(FailureMessage([&] { reader.ReadU8(); }), "Stream read error");
 }
 
 TEST(ByteStreams, LengthsNearTheLimitAreCheckedBeforeAnythingIsTouched) {
@@ -41,11 +34,11 @@ TEST(ByteStreams, LengthsNearTheLimitAreCheckedBeforeAnythingIsTouched) {
   const std::size_t limits[] = {13, std::numeric_limits<std::size_t>::max(),
                                 std::numeric_limits<std::size_t>::max() - 3, 0x7FFFFFFF};
   for (std::size_t count : limits) {
-    EXPECT_EQ(Failure([&] { reader.Take(count); }), "Stream read error") << count;
+    EXPECT_EQ(FailureMessage([&] { reader.Take(count); }), "Stream read error") << count;
     EXPECT_EQ(reader.Position(), 4u);
   }
   EXPECT_EQ(reader.Take(12).size(), 12u);  // exact fit
-  EXPECT_EQ(Failure([&] { ByteReader(bytes).Seek(17); }), "Stream read error");
+  EXPECT_EQ(FailureMessage([&] { ByteReader(bytes).Seek(17); }), "Stream read error");
 }
 
 TEST(ByteStreams, CountedStringsRefuseNegativeAndOverlongLengths) {
@@ -54,7 +47,7 @@ TEST(ByteStreams, CountedStringsRefuseNegativeAndOverlongLengths) {
     w.WriteI32(length);
     w.WriteText("abc");
     ByteReader reader(w.Bytes());
-    EXPECT_EQ(Failure([&] { reader.ReadCountedString(); }), "Stream read error") << length;
+    EXPECT_EQ(FailureMessage([&] { reader.ReadCountedString(); }), "Stream read error") << length;
   }
   ByteWriter w;
   w.WriteCountedString("abc");
@@ -70,13 +63,13 @@ TEST(ByteStreams, WritesAreLittleEndianAndANegativeCountFails) {
   w.WriteU32(0x03040506);
   w.WriteU64(0x0708090A0B0C0D0Eull);
   EXPECT_EQ(w.Bytes(), (std::vector<uint8_t>{2, 1, 6, 5, 4, 3, 0xE, 0xD, 0xC, 0xB, 0xA, 9, 8, 7}));
-  EXPECT_EQ(Failure([&] { w.Write("x", -1); }), "Stream write error");
+  EXPECT_EQ(FailureMessage([&] { w.Write("x", -1); }), "Stream write error");
   w.Write(nullptr, 0);
   EXPECT_EQ(w.Size(), 14u);
 }
 
 TEST(ByteStreams, AllocationFailureIsOutOfMemory) {
-  EXPECT_EQ(Failure([] { AllocateBytes(std::numeric_limits<std::size_t>::max()); }), "Out of memory");
+  EXPECT_EQ(FailureMessage([] { AllocateBytes(std::numeric_limits<std::size_t>::max()); }), "Out of memory");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The typed configuration container: its file format, name matching and failures.
 #include <gtest/gtest.h>
 
+#include "common/failure_message.h"
+
 #include "authoring/package_writer.h"
 #include "base/byte_writer.h"
 #include "base/cp1251.h"
@@ -13,12 +15,7 @@ namespace {
 std::string LoadError(const std::vector<uint8_t>& bytes) {
   TLameIni ini;
   ByteReader stream(bytes);
-  try {
-    ini.LoadFromStream(stream);
-  } catch (const Error& failure) {
-    return failure.Message();
-  }
-  return "";
+  return FailureMessage([&] { ini.LoadFromStream(stream); });
 }
 
 TLameIni Load(const std::vector<uint8_t>& bytes) {

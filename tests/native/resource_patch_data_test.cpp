@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/failure_message.h"
+
 #include "authoring/patch_writer.h"
 #include "base/error.h"
 #include "engine/resource_patch_data.h"
@@ -8,12 +10,7 @@ namespace sfx {
 namespace {
 
 std::string ParseError(std::span<const uint8_t> data) {
-  try {
-    ParseResourcePatch(data);
-  } catch (const Error& error) {
-    return error.Message();
-  }
-  return "";
+  return FailureMessage([&] { ParseResourcePatch(data); });
 }
 
 TEST(ParseResourcePatch, ReadsAllFourTypeAndNameCombinations) {

@@ -1,6 +1,8 @@
 // The update description read from a package.
 #include <gtest/gtest.h>
 
+#include "common/failure_message.h"
+
 #include "authoring/bmp_writer.h"
 #include "authoring/package_writer.h"
 #include "base/error.h"
@@ -19,12 +21,7 @@ TUpdateFile Load(const std::vector<uint8_t>& bytes) {
 std::string LoadError(const std::vector<uint8_t>& bytes) {
   TUpdateFile update;
   ByteReader stream(bytes);
-  try {
-    update.LoadFromStream(stream);
-  } catch (const Error& failure) {
-    return failure.Message();
-  }
-  return "";
+  return FailureMessage([&] { update.LoadFromStream(stream); });
 }
 
 std::vector<uint8_t> SmallPicture() {

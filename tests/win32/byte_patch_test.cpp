@@ -1,6 +1,8 @@
 // Byte patches applied to real files.
 #include <gtest/gtest.h>
 
+#include "common/failure_message.h"
+
 #include <random>
 
 #include "authoring/patch_writer.h"
@@ -21,12 +23,7 @@ TFileItem PatchItem(std::vector<uint8_t> data) {
 
 // The message the applier fails with, or "" when it succeeds.
 std::string ApplyError(const std::string& target, const TFileItem& item) {
-  try {
-    ApplyBytePatch(target, item);
-  } catch (const Error& error) {
-    return error.Message();
-  }
-  return "";
+  return FailureMessage([&] { ApplyBytePatch(target, item); });
 }
 
 std::vector<uint8_t> Sequence(std::size_t size, uint8_t first = 1) {

@@ -3,6 +3,8 @@
 // "mytype-item", all in language 0x0409.
 #include <gtest/gtest.h>
 
+#include "common/failure_message.h"
+
 #include <optional>
 
 #include "authoring/patch_writer.h"
@@ -30,12 +32,7 @@ TFileItem PatchItem(std::vector<uint8_t> data) {
 }
 
 std::string ApplyError(const std::string& target, const TFileItem& item) {
-  try {
-    ApplyResourcePatch(target, item);
-  } catch (const Error& error) {
-    return error.Message();
-  }
-  return "";
+  return FailureMessage([&] { ApplyResourcePatch(target, item); });
 }
 
 const char* KeyArgument(const ResourceKeySource& key) {
