@@ -1,0 +1,209 @@
+// Resources written into a PE file without the system's resource update API: the directory
+// of a linker-made file is read, the rebuilt one reads back the same, and files that do not
+// hold together are refused with a message that says where.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "authoring/pe_embed.h"
+#include "base/error.h"
+#include "data/tiny_pe.inc"
+
+namespace sfx {
+namespace {
+
+std::vector<uint8_t> TinyPe() { return {std::begin(kTinyPe), std::end(kTinyPe)}; }
+
+std::string Text(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// "TYPE/NAME/LANGUAGE" of every resource, in the order read.
+std::vector<std::string> Keys(const ResourceList& resources) {
+  std::vector<std::string> keys;
+  for (const auto& r : resources) keys.push_back(r.Type.ToString() + "/" + r.Name.ToString() + "/" + std::to_string(r.Language));
+  return keys;
+}
+
+const ResourceEntry* Find(const ResourceList& resources, const ResourceId& type, const ResourceId& name) {
+  for (const auto& r : resources) {
+    if (r.Type == type && r.Name == name) return &r;
+  }
+  return nullptr;
+}
+
+TEST(PeResources, ReadsTheDirectoryALinkerWrote) {
+  const auto file = TinyPe();
+  const ResourceList resources = ReadResources(PeImage(file));
+  // Named types first, then numbered ones ascending: the order the directory keeps.
+  EXPECT_EQ(Keys(resources), (std::vector<std::string>{"TEXTFILE/NOTE/1033", "#3/#1/1033", "#14/MAINICON/1033", "#24/#1/1033"}));
+  EXPECT_EQ(Text(resources[0].Data), "hello");
+  EXPECT_EQ(resources[3].Data.size(), 75u);
+  EXPECT_EQ(Text(resources[3].Data).substr(0, 9), "<assembly");
+  EXPECT_EQ(resources[2].Data.size(), 20u);  // a group of one icon: 6-byte header, 14-byte entry
+}
+
+TEST(PeResources, InstallerKeepsEveryResourceAndAddsThePackageInANewLastSection) {
+  const auto stub = TinyPe();
+  const PeImage before(stub);
+  const auto package = Bytes("cFg package bytes, 29 of them");
+  const auto out = Installer(stub, package);
+  const PeImage after(out);
+
+  ASSERT_EQ(after.Sections().size(), before.Sections().size() + 1);
+  const PeSection& added = after.Sections().back();
+  EXPECT_EQ(added.Name, ".rsrc");
+  EXPECT_EQ(after.Sections()[4].Name, ".oldrsrc");
+  EXPECT_EQ(added.VirtualAddress % before.SectionAlignment(), 0u);
+  EXPECT_EQ(added.RawOffset % before.FileAlignment(), 0u);
+  EXPECT_EQ(added.RawOffset + added.RawSize, out.size());
+  EXPECT_EQ(after.Directory(kPeResourceDirectory).Rva, added.VirtualAddress);
+  EXPECT_EQ(after.Directory(kPeResourceDirectory).Size, added.VirtualSize);
+  EXPECT_EQ(GetU32(out, after.SizeOfImageOffset()), added.VirtualAddress + 0x1000);
+  EXPECT_EQ(after.SizeOfInitializedData(), before.SizeOfInitializedData() + added.RawSize);
+  EXPECT_EQ(GetU32(out, after.CheckSumOffset()), 0u);
+  // Every section's bytes stay where they were.
+  const auto& last = before.Sections().back();
+  EXPECT_TRUE(std::equal(stub.begin() + last.RawOffset, stub.end(), out.begin() + last.RawOffset));
+  EXPECT_TRUE(std::equal(stub.begin() + before.Sections()[0].RawOffset, stub.begin() + last.RawOffset,
+                         out.begin() + before.Sections()[0].RawOffset));
+
+  const ResourceList resources = ReadResources(after);
+  EXPECT_EQ(Keys(resources), (std::vector<std::string>{"TEXTFILE/NOTE/1033", "#3/#1/1033", "#10/LR4/0", "#14/MAINICON/1033", "#24/#1/1033"}));
+  const ResourceList old = ReadResources(before);
+  for (const auto& r : old) {
+    const ResourceEntry* kept = Find(resources, r.Type, r.Name);
+    ASSERT_NE(kept, nullptr) << r.Name.ToString();
+    EXPECT_EQ(Text(kept->Data), Text(r.Data));
+    EXPECT_EQ(kept->CodePage, r.CodePage);
+  }
+  EXPECT_EQ(Text(resources[2].Data), Text(package));
+}
+
+TEST(PeResources, EmbeddingAgainReplacesThePackage) {
+  const auto once = Installer(TinyPe(), Bytes("first"));
+  const auto twice = Installer(once, Bytes("second, longer"));
+  const ResourceList resources = ReadResources(PeImage(twice));
+  ASSERT_EQ(resources.size(), 5u);
+  EXPECT_EQ(Text(Find(resources, ResourceId::Numbered(kRtRcData), ResourceId::Named("lr4"))->Data), "second, longer");
+}
+
+TEST(PeResources, ArbitraryTreeReadsBackInDirectoryOrder) {
+  const auto a = Bytes("a");
+  const auto b = Bytes("bbbbbbbbbbbb");
+  const auto empty = Bytes("");
+  ResourceList resources = {
+      {.Type = ResourceId::Numbered(7), .Name = ResourceId::Numbered(300), .Language = 1049, .Data = b},
+      {.Type = ResourceId::Named("zeta"), .Name = ResourceId::Named("X"), .Language = 0, .Data = a},
+      {.Type = ResourceId::Numbered(7), .Name = ResourceId::Numbered(300), .Language = 1033, .Data = a, .CodePage = 1252},
+      {.Type = ResourceId::Named("ALPHA"), .Name = ResourceId::Numbered(2), .Language = 0, .Data = empty},
+      {.Type = ResourceId::Numbered(7), .Name = ResourceId::Named("B"), .Language = 0, .Data = b},
+      {.Type = ResourceId::Numbered(2), .Name = ResourceId::Numbered(1), .Language = 0, .Data = b},
+  };
+  const auto file = PeWithResources(TinyPe(), resources);
+  const ResourceList back = ReadResources(PeImage(file));
+  EXPECT_EQ(Keys(back), (std::vector<std::string>{"ALPHA/#2/0", "ZETA/X/0", "#2/#1/0", "#7/B/0", "#7/#300/1033",
+                                                  "#7/#300/1049"}));
+  EXPECT_EQ(Text(back[4].Data), "a");
+  EXPECT_EQ(back[4].CodePage, 1252u);
+  EXPECT_EQ(Text(back[5].Data), "bbbbbbbbbbbb");
+  EXPECT_TRUE(back[0].Data.empty());
+  for (const auto& r : back) EXPECT_EQ(reinterpret_cast<uintptr_t>(r.Data.data()) % 8, reinterpret_cast<uintptr_t>(back[5].Data.data()) % 8);
+}
+
+TEST(PeResources, TheSameResourceTwiceIsRefused) {
+  const auto a = Bytes("a");
+  ResourceList resources = {{.Type = ResourceId::Numbered(10), .Name = ResourceId::Named("LR4"), .Data = a},
+                            {.Type = ResourceId::Numbered(10), .Name = ResourceId::Named("lr4"), .Data = a}};
+  EXPECT_THROW(PeWithResources(TinyPe(), resources), Error);
+}
+
+// Offsets in the fixture, found by reading it, so that each bad case changes one field.
+struct TinyLayout {
+  std::size_t pe_offset;
+  std::size_t section_count;
+  std::size_t section_table;
+  std::size_t resource_section_raw;
+  std::size_t resource_directory_field;
+  std::size_t note_data_size;  // the size field of NOTE's data entry
+};
+
+TinyLayout Layout(const std::vector<uint8_t>& file) {
+  const PeImage pe(file);
+  TinyLayout layout{};
+  layout.pe_offset = GetU32(file, 0x3C);
+  layout.section_count = pe.NumberOfSectionsOffset();
+  layout.section_table = pe.SectionTableOffset();
+  layout.resource_section_raw = pe.Sections()[4].RawOffset;
+  layout.resource_directory_field = pe.DirectoryOffset(kPeResourceDirectory);
+  const auto note = ReadResources(pe)[0].Data;
+  const uint32_t note_rva = pe.Sections()[4].VirtualAddress +
+                            static_cast<uint32_t>(note.data() - file.data() - pe.Sections()[4].RawOffset);
+  for (std::size_t at = layout.resource_section_raw; at + 8 <= file.size(); at += 4) {
+    if (GetU32(file, at) == note_rva && GetU32(file, at + 4) == 5) layout.note_data_size = at + 4;
+  }
+  return layout;
+}
+
+struct BadCase {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&, const TinyLayout&)> change;
+  const char* message;
+};
+
+void Put(std::vector<uint8_t>& file, std::size_t offset, uint32_t value) { PutU32(file, offset, value); }
+
+TEST(PeResources, FilesThatDoNotHoldTogetherAreRefusedWithTheReason) {
+  const std::vector<BadCase> cases = {
+      {"no MZ", [](auto& f, auto&) { f[0] = 'X'; }, "Invalid PE file: no DOS header"},
+      {"PE offset past the end", [](auto& f, auto&) { Put(f, 0x3C, static_cast<uint32_t>(f.size()) - 8); },
+       "Invalid PE file: the PE header lies outside the file"},
+      {"PE offset near 4 GB", [](auto& f, auto&) { Put(f, 0x3C, 0xFFFFFFF0u); },
+       "Invalid PE file: the PE header lies outside the file"},
+      {"no PE signature", [](auto& f, auto& l) { f[l.pe_offset] = 'Q'; }, "Invalid PE file: no PE signature"},
+      {"section table past the end", [](auto& f, auto& l) { PutU16(f, l.section_count, 200); },
+       "Invalid PE file: the section table lies outside the file"},
+      {"section data past the end", [](auto& f, auto& l) { Put(f, l.section_table + 16, static_cast<uint32_t>(f.size())); },
+       "Invalid PE file: the raw data of section .text lies outside the file"},
+      {"resource directory in no section", [](auto& f, auto& l) { Put(f, l.resource_directory_field, 0x00F00000); },
+       "Invalid PE file: the resource directory lies in no section's data"},
+      {"entry count beyond the section",
+       [](auto& f, auto& l) { PutU16(f, l.resource_section_raw + 14, 0xFFFF); },
+       "Invalid PE file: a resource table's entries lies outside the resource section"},
+      {"name string beyond the section",
+       [](auto& f, auto& l) { Put(f, l.resource_section_raw + 16, 0x8000FFF0u); },
+       "Invalid PE file: a resource name lies outside the resource section"},
+      {"sub-table pointing back at the root",
+       [](auto& f, auto& l) { Put(f, l.resource_section_raw + 20, 0x80000000u); },
+       "Invalid PE file: a resource table is reached twice"},
+      {"data entry where a table belongs", [](auto& f, auto& l) { Put(f, l.resource_section_raw + 20, 0x40); },
+       "Invalid PE file: the resource tree is not three levels deep"},
+      {"data size past its section",
+       [](auto& f, auto& l) { Put(f, l.note_data_size, GetU32(f, l.note_data_size) + 0x200); },
+       "Invalid PE file: the data of resource TEXTFILE/NOTE runs past the end of its section"},
+      {"data size near 4 GB", [](auto& f, auto& l) { Put(f, l.note_data_size, 0xFFFFFFFFu); },
+       "Invalid PE file: the data of resource TEXTFILE/NOTE runs past the end of its section"},
+      {"bytes in use after the section table", [](auto& f, auto& l) { f[l.section_table + 6 * 40 + 39] = 1; },
+       "The executable has no room for one more section header"},
+      {"signed", [](auto& f, auto& l) { Put(f, l.resource_directory_field + 2 * 8 + 4, 16); },
+       "The executable is signed: embed the resources first, then sign it"},
+  };
+  const auto good = TinyPe();
+  const TinyLayout layout = Layout(good);
+  ASSERT_NE(layout.note_data_size, 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = good;
+    c.change(file, layout);
+    try {
+      Installer(file, Bytes("package"));
+      ADD_FAILURE() << "accepted";
+    } catch (const Error& failure) {
+      EXPECT_EQ(failure.Message(), c.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sfx

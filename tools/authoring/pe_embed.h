@@ -1,0 +1,30 @@
+#pragma once
+// Gives a PE file a new set of resources without the system's resource update API: the
+// resources go into a new last section, the resource directory points at it, and the old
+// resource section stays in place unused. Works on any host, for any size of data the
+// 32-bit image fields allow, and writes its output in order so that large data is never
+// copied.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "authoring/pe_resources.h"
+
+namespace sfx {
+
+// Receives the output file's bytes, in order.
+using ByteSink = std::function<void(std::span<const uint8_t>)>;
+
+// Writes Image with Resources as its resources to Sink. Fails with an Error when Image is
+// not a PE file that holds together, is signed (sign after embedding), or has no room for
+// one more section header.
+void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& resources, const ByteSink& sink);
+std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const ResourceList& resources);
+
+// The installer: Stub with Package as its RCDATA resource "LR4" (language neutral), every
+// other resource of the stub kept.
+void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const ByteSink& sink);
+std::vector<uint8_t> Installer(std::span<const uint8_t> stub, std::span<const uint8_t> package);
+
+}  // namespace sfx
