@@ -107,6 +107,8 @@ TEST(UpdateFile, SettingsOfAnotherTypeGiveTheirDefaults) {
   EXPECT_EQ(update.Backup, 0);
 }
 
+std::string FileName(int index) { return std::string("f").append(std::to_string(index)); }
+
 TEST(UpdateFile, FileCountDecidesHowManyItemsThereAre) {
   struct Case {
     const char* name;
@@ -125,14 +127,14 @@ TEST(UpdateFile, FileCountDecidesHowManyItemsThereAre) {
     IniFile file;
     file.Add("_Initialize_").Values = {IntValue("FileCount", c.file_count)};
     for (int index : c.sections) {
-      file.Add("UpdateItem" + std::to_string(index)).Values = {StrValue("OriginName", "f" + std::to_string(index)),
+      file.Add("UpdateItem" + std::to_string(index)).Values = {StrValue("OriginName", FileName(index)),
                                                                 IntValue("Action", 3)};
     }
     TUpdateFile update = Load(WriteIni(file));
     ASSERT_EQ(update.Items.size(), c.items);
     for (std::size_t i = 0; i < c.items; ++i) {
       bool present = std::find(c.sections.begin(), c.sections.end(), static_cast<int>(i)) != c.sections.end();
-      EXPECT_EQ(update.Items[i].OriginName, present ? "f" + std::to_string(i) : "");
+      EXPECT_EQ(update.Items[i].OriginName, present ? FileName(static_cast<int>(i)) : "");
       EXPECT_EQ(update.Items[i].Action, present ? 3 : 0);
     }
   }
