@@ -26,13 +26,16 @@ BytePatch ParseBytePatch(std::span<const uint8_t> data) {
 
   const std::size_t records_start = reader.Position();
   for (int32_t i = 0; i < record_count; ++i) {
-    ReadPosition(reader);
+    const uint64_t offset = ReadPosition(reader);
+    uint64_t length = 1;
     if (patch.PatchMode == kPatchModeBytes) {
       reader.Skip(1);
     } else {
-      int32_t length = reader.ReadI32();
-      if (length > 0) reader.Skip(static_cast<std::size_t>(length));
+      const int32_t run = reader.ReadI32();
+      length = run > 0 ? static_cast<uint64_t>(run) : 0;
+      reader.Skip(static_cast<std::size_t>(length));
     }
+    if (length > 0 && offset + length > patch.RecordsEnd) patch.RecordsEnd = offset + length;
   }
   patch.RecordData = data.subspan(records_start, reader.Position() - records_start);
   patch.RecordCount = static_cast<uint32_t>(record_count);

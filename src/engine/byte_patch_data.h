@@ -41,6 +41,8 @@ struct BytePatch {
   // The records of PatchMode 0 or 1, back to back; empty for any other mode.
   std::span<const uint8_t> RecordData;
   uint32_t RecordCount = 0;
+  // One past the furthest byte that any record writes; 0 when no record writes anything.
+  uint64_t RecordsEnd = 0;
 
   // Calls Visit(BytePatchRecord) for every record that writes something, in patch order.
   template <typename Visit>

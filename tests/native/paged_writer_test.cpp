@@ -66,11 +66,12 @@ TEST(WriteRecordsPaged, GivesTheResultOfOneWritePerRecordTouchingEachPageOnce) {
     std::vector<uint8_t> original(random() % 300);
     for (auto& b : original) b = static_cast<uint8_t>(random());
     // Records inside, across the end, and far past it (a zero-filled gap), often overlapping,
-    // with some empty runs between them.
-    BytePatchSource source{.PatchMode = 1};
+    // with some empty runs between them; every other round single bytes only.
+    const bool single_bytes = round % 2 == 0;
+    BytePatchSource source{.PatchMode = single_bytes ? 0u : 1u};
     for (std::size_t n = 1 + random() % 40; n > 0; --n) {
       ByteRecordSource record{.Offset = static_cast<int32_t>(random() % 500)};
-      record.Bytes.resize(random() % 8 == 0 ? 0 : 1 + random() % (random() % 4 == 0 ? 150 : 4));
+      record.Bytes.resize(single_bytes ? 1 : random() % 8 == 0 ? 0 : 1 + random() % (random() % 4 == 0 ? 150 : 4));
       for (auto& b : record.Bytes) b = static_cast<uint8_t>(random());
       source.Records.push_back(record);
     }
@@ -105,7 +106,11 @@ TEST(WriteRecordsPaged, PositionsAbove2GiBDoNotWrap) {
   } far;
   const auto data = WriteBytePatch({.PatchMode = 1, .Records = {{.Offset = 0x7FFFFFFF, .Bytes = {7, 8}}}});
   WriteRecordsPaged(far, ParseBytePatch(data), 4096);
-  ASSERT_EQ(far.writes.size(), 2u);
+  const auto single = WriteBytePatch({.PatchMode = 0, .Records = {{.Offset = 0x7FFFFFFF, .Bytes = {9}}}});
+  WriteRecordsPaged(far, ParseBytePatch(single), 4096);
+  ASSERT_EQ(far.writes.size(), 3u);
+  EXPECT_EQ(far.writes[2].first, 0x7FFFF000u);
+  EXPECT_EQ(far.writes[2].second.back(), 9);
   EXPECT_EQ(far.writes[0].first, 0x7FFFF000u);
   EXPECT_EQ(far.writes[0].second.size(), 4096u);
   EXPECT_EQ(far.writes[0].second.back(), 7);
