@@ -4,12 +4,11 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include "authoring/embed_win32.h"
+#include "authoring/file_io.h"
 
 namespace sfx::test {
 namespace {
@@ -107,17 +106,9 @@ TempFolder::~TempFolder() {
   SHFileOperationA(&operation);
 }
 
-void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
+void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) { WriteWholeFile(path, bytes); }
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<uint8_t> ReadFileBytes(const std::string& path) { return ReadWholeFile(path); }
 
 void MakeInstaller(std::span<const uint8_t> package, const std::string& out) {
   EmbedPackage(SiblingPath("sfxpatch.exe"), package, out);

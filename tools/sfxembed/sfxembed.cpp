@@ -5,29 +5,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "authoring/file_io.h"
 #include "authoring/pe_embed.h"
 #include "base/error.h"
 
 namespace {
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw sfx::Error("Cannot read \"" + path + "\"");
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) throw sfx::Error("Cannot read \"" + path + "\"");
-  return bytes;
-}
-
 void Embed(const std::string& stub_path, const std::string& package_path, const std::string& out_path) {
-  const std::vector<uint8_t> stub = ReadWholeFile(stub_path);
-  const std::vector<uint8_t> package = ReadWholeFile(package_path);
+  const std::vector<uint8_t> stub = sfx::ReadWholeFile(stub_path);
+  const std::vector<uint8_t> package = sfx::ReadWholeFile(package_path);
   const std::string partial = out_path + ".partial";
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
