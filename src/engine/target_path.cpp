@@ -30,15 +30,7 @@ const MacroWord* MatchMacro(std::string_view text) {
 
 // Drive letter, colon and backslash of the system directory.
 std::string SystemDriveRoot(const PathLookups& lookups) {
-  std::string directory = lookups.SystemDirectory();
-  if (directory.empty() || directory.back() != '\\') directory.push_back('\\');
-  return directory.substr(0, 3);
-}
-
-std::string WithBackslash(std::string_view folder) {
-  std::string result(folder);
-  if (result.empty() || result.back() != '\\') result.push_back('\\');
-  return result;
+  return WithTrailingBackslash(lookups.SystemDirectory()).substr(0, 3);
 }
 
 constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -97,14 +89,14 @@ std::string ExpandPathMacros(std::string_view text, const PathLookups& lookups) 
 
 std::string ResolveTargetPath(std::string_view destination_folder, std::string_view path,
                               std::string_view origin_name, const PathLookups& lookups) {
-  std::string result = WithBackslash(destination_folder);
+  std::string result = WithTrailingBackslash(destination_folder);
   std::string sub(Trim(path));
   if (sub == "\\") sub.clear();
   if (StartsWithPathMacro(sub)) sub = ExpandPathMacros(sub, lookups);
   if (!sub.empty()) {
     if (sub.front() == '\\') sub.erase(0, 1);
     sub = std::string(Trim(sub));
-    if (!sub.empty()) result += WithBackslash(sub);
+    if (!sub.empty()) result += WithTrailingBackslash(sub);
   }
   result += origin_name;
   return result;
@@ -113,7 +105,7 @@ std::string ResolveTargetPath(std::string_view destination_folder, std::string_v
 std::string ResolveContainedTargetPath(std::string_view destination_folder, std::string_view path,
                                        std::string_view origin_name, const PathLookups& lookups) {
   std::string resolved = ResolveTargetPath(destination_folder, path, origin_name, lookups);
-  std::string folder = WithBackslash(destination_folder);
+  std::string folder = WithTrailingBackslash(destination_folder);
   // An empty destination gives the folder "\": one more leading separator below it would
   // turn the whole path into a UNC root.
   bool joins_into_unc = folder == "\\" && resolved.size() > 1 && IsSeparator(resolved[1]);

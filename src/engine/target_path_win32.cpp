@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "flow/program_folder_win32.h"
+
 namespace sfx {
 namespace {
 
@@ -15,17 +17,11 @@ std::string SystemDirectory() {
   return std::string(buffer, length);
 }
 
-std::string ProgramFolder() {
-  char buffer[kModuleFileNameBuffer] = {};
-  DWORD length = GetModuleFileNameA(nullptr, buffer, kModuleFileNameBuffer);
-  std::string path(buffer, length < kModuleFileNameBuffer ? length : kModuleFileNameBuffer - 1);
-  std::size_t last = path.find_last_of('\\');
-  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
-}
+std::string InstallerFolder() { return ModuleFolder(kModuleFileNameBuffer); }
 
 }  // namespace
 
-PathLookups SystemPathLookups() { return {.SystemDirectory = SystemDirectory, .ProgramFolder = ProgramFolder}; }
+PathLookups SystemPathLookups() { return {.SystemDirectory = SystemDirectory, .ProgramFolder = InstallerFolder}; }
 
 std::string ExpandPathMacros(std::string_view text) { return ExpandPathMacros(text, SystemPathLookups()); }
 
