@@ -22,12 +22,6 @@ bool StartsWithAscii(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
 }
 
-std::string WithTrailingBackslash(std::string_view folder) {
-  std::string result(folder);
-  if (!result.ends_with('\\')) result.push_back('\\');
-  return result;
-}
-
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 }  // namespace sfx

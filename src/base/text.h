@@ -23,9 +23,6 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 // True when Text begins with Prefix under SameTextAscii.
 bool StartsWithAscii(std::string_view text, std::string_view prefix);
 
-// Folder with a backslash appended unless it already ends with one; the empty text gives "\".
-std::string WithTrailingBackslash(std::string_view folder);
-
 // Signed decimal, minus sign for negative values, no separators.
 std::string IntToStr(int64_t value);
 

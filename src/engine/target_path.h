@@ -5,15 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/lead_bytes.h"
+
 namespace sfx {
 
-// The two folders of the machine that the path macros stand for. Each is asked for anew at
-// every expansion that needs it, so a lookup may give a different answer each time.
+// What resolving a path needs to know of the machine: the two folders that the path macros
+// stand for, and how its ANSI code page splits path bytes into characters. Each folder is
+// asked for anew at every expansion that needs it, so a lookup may give a different answer
+// each time.
 struct PathLookups {
   // The system directory as the system reports it, with or without a trailing backslash.
   std::function<std::string()> SystemDirectory;
   // The folder of the installer's own executable, ending with a backslash.
   std::function<std::string()> ProgramFolder;
+  // Single-byte unless set.
+  LeadBytes CodePage;
 };
 
 // Replaces one macro at the very start of Text ("$DRIVE$\", "$SETDIR$\", "$PATH$\", letters
@@ -30,8 +36,13 @@ std::string ResolveTargetPath(std::string_view destination_folder, std::string_v
 
 // ResolveTargetPath, refused with "Target is outside the destination folder: <path>" when the
 // item could reach a file outside the destination folder: a folder text that begins with a
-// macro, ".." components that climb above the destination, a drive designator or a UNC root.
+// macro, ".." components that climb above the destination, a drive designator or a UNC root,
+// or a destination whose appended backslash the code page reads as part of a character. This
+// reads the text only; the Windows layer also asks the system where the path leads.
 std::string ResolveContainedTargetPath(std::string_view destination_folder, std::string_view path,
                                        std::string_view origin_name, const PathLookups& lookups);
+
+// Raises "Target is outside the destination folder: <Resolved>".
+[[noreturn]] void RefuseOutsideDestination(const std::string& resolved);
 
 }  // namespace sfx

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "base/lead_bytes_win32.h"
+#include "base/path_text.h"
+#include "engine/folder_containment_win32.h"
 #include "flow/program_folder_win32.h"
 
 namespace sfx {
@@ -21,7 +24,9 @@ std::string InstallerFolder() { return ModuleFolder(kModuleFileNameBuffer); }
 
 }  // namespace
 
-PathLookups SystemPathLookups() { return {.SystemDirectory = SystemDirectory, .ProgramFolder = InstallerFolder}; }
+PathLookups SystemPathLookups() {
+  return {.SystemDirectory = SystemDirectory, .ProgramFolder = InstallerFolder, .CodePage = SystemLeadBytes()};
+}
 
 std::string ExpandPathMacros(std::string_view text) { return ExpandPathMacros(text, SystemPathLookups()); }
 
@@ -32,7 +37,14 @@ std::string ResolveTargetPath(std::string_view destination_folder, std::string_v
 
 std::string ResolveContainedTargetPath(std::string_view destination_folder, std::string_view path,
                                        std::string_view origin_name) {
-  return ResolveContainedTargetPath(destination_folder, path, origin_name, SystemPathLookups());
+  PathLookups lookups = SystemPathLookups();
+  std::string resolved = ResolveContainedTargetPath(destination_folder, path, origin_name, lookups);
+  // The text rules cannot know all that the system does to a path (characters that take in a
+  // separator, device names, trailing dots and blanks): where it leads is the system's answer.
+  if (!LiesBelowFolder(resolved, WithTrailingBackslash(destination_folder, lookups.CodePage))) {
+    RefuseOutsideDestination(resolved);
+  }
+  return resolved;
 }
 
 }  // namespace sfx

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "base/lead_bytes_win32.h"
+#include "base/path_text.h"
+
 namespace sfx {
 namespace {
 std::string program_folder;
@@ -14,8 +17,7 @@ std::string ModuleFolder(unsigned buffer_size) {
   DWORD length = GetModuleFileNameA(nullptr, buffer.data(), buffer_size);
   // A name that did not fit comes back cut, ending before the terminator.
   std::string name(buffer.data(), length < buffer_size ? length : buffer_size - 1);
-  std::size_t slash = name.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+  return std::string(FolderOfPath(name, SystemLeadBytes()));
 }
 
 const std::string& ProgramFolder() { return program_folder; }

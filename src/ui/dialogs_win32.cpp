@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "base/lead_bytes_win32.h"
 #include "cipher/default_captions.h"
 #include "ui/dialog_caption.h"
 #include "ui/display_text_win32.h"
@@ -70,7 +71,8 @@ void ErrorBox(std::string_view text, std::string_view caption) {
 std::string ChooseFolder(std::string_view initial_folder, std::string_view title) {
   std::wstring shown_title = ToDisplayText(DialogCaption(FolderCaptionIndex, kFolderCaption, title));
   // Paths are not interface texts: they are read in the system's code page.
-  std::wstring initial = Widen(NormaliseInitialFolder(initial_folder), CP_ACP);
+  LeadBytes lead_bytes = SystemLeadBytes();
+  std::wstring initial = Widen(NormaliseInitialFolder(initial_folder, lead_bytes), CP_ACP);
   wchar_t display_name[MAX_PATH + 1] = {};
 
   ComScope com;
@@ -86,7 +88,7 @@ std::string ChooseFolder(std::string_view initial_folder, std::string_view title
 
   wchar_t path[MAX_PATH + 1] = {};
   if (!SHGetPathFromIDListW(chosen.get(), path)) return {};
-  return ChosenFolderResult(Narrow(path, CP_ACP));
+  return ChosenFolderResult(Narrow(path, CP_ACP), lead_bytes);
 }
 
 }  // namespace sfx

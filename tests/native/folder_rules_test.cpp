@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "common/known_lead_bytes.h"
 #include "ui/folder_rules.h"
 
 namespace sfx {
@@ -21,7 +24,7 @@ TEST(FolderRules, InitialFolderLosesOneBackslashButADriveKeepsItsRoot) {
            FolderCase{"\\", ""},
            FolderCase{"\\\\server\\share\\", "\\\\server\\share"},
        }) {
-    EXPECT_EQ(NormaliseInitialFolder(given), expected) << given;
+    EXPECT_EQ(NormaliseInitialFolder(given, LeadBytes()), expected) << given;
   }
 }
 
@@ -33,8 +36,19 @@ TEST(FolderRules, ChosenFolderEndsWithExactlyOneBackslash) {
            FolderCase{"\\\\server\\share", "\\\\server\\share\\"},
            FolderCase{"", ""},  // the shell gave no path: nothing was chosen
        }) {
-    EXPECT_EQ(ChosenFolderResult(given), expected) << given;
+    EXPECT_EQ(ChosenFolderResult(given, LeadBytes()), expected) << given;
   }
+}
+
+// A folder whose last character is katakana "so" (0x83 0x5C in code page 932) ends with that
+// character, not with a backslash.
+TEST(FolderRules, AFinalSecondByteIsNotABackslash) {
+  const LeadBytes japanese = KnownLeadBytes(932);
+  const std::string folder = "C:\\Games\\\x83\\";
+  EXPECT_EQ(NormaliseInitialFolder(folder, japanese), folder);
+  EXPECT_EQ(NormaliseInitialFolder(folder + "\\", japanese), folder);
+  EXPECT_EQ(ChosenFolderResult(folder, japanese), folder + "\\");
+  EXPECT_EQ(ChosenFolderResult(folder + "\\", japanese), folder + "\\");
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "base/error.h"
+#include "common/known_lead_bytes.h"
 #include "engine/target_path.h"
 
 namespace sfx {
 namespace {
 
-PathLookups FixedLookups() {
+PathLookups FixedLookups(unsigned code_page = 1252) {
   return {.SystemDirectory = [] { return std::string("W:\\Windows\\System32"); },
-          .ProgramFolder = [] { return std::string("D:\\Dist\\"); }};
+          .ProgramFolder = [] { return std::string("D:\\Dist\\"); },
+          .CodePage = KnownLeadBytes(code_page)};
 }
+
+// Katakana "so" in code page 932: lead byte 0x83, second byte 0x5C.
+const std::string kSo = "\x83\\";
 
 struct ExpandCase {
   std::string text;
@@ -60,7 +67,15 @@ struct ResolveCase {
   std::string path;
   std::string origin;
   std::string resolved;
+  unsigned code_page = 1252;
 };
+
+void ExpectResolved(std::span<const ResolveCase> cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveTargetPath(c.destination, c.path, c.origin, FixedLookups(c.code_page)), c.resolved)
+        << c.code_page << " [" << c.destination << "] [" << c.path << "] [" << c.origin << "]";
+  }
+}
 
 TEST(ResolveTargetPath, BuildsFolderItemFolderAndName) {
   const ResolveCase cases[] = {
@@ -81,10 +96,19 @@ TEST(ResolveTargetPath, BuildsFolderItemFolderAndName) {
       {"D:\\Games\\App", "$PATH$\\Sub", "a.exe", "D:\\Games\\App\\D:\\Dist\\Sub\\a.exe"},
       {"D:\\Games\\App", " $drive$\\x", "a.exe", "D:\\Games\\App\\W:\\x\\a.exe"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ResolveTargetPath(c.destination, c.path, c.origin, FixedLookups()), c.resolved)
-        << "[" << c.destination << "] [" << c.path << "] [" << c.origin << "]";
-  }
+  ExpectResolved(cases);
+}
+
+TEST(ResolveTargetPath, AFinalSecondByteIsNotTheFoldersBackslash) {
+  const ResolveCase cases[] = {
+      {"C:\\Games\\" + kSo, "", "a.exe", "C:\\Games\\" + kSo + "\\a.exe", 932},
+      {"C:\\Games\\" + kSo + "\\", "", "a.exe", "C:\\Games\\" + kSo + "\\a.exe", 932},
+      {"C:\\Games\\App", kSo, "a.exe", "C:\\Games\\App\\" + kSo + "\\a.exe", 932},
+      {"C:\\Games\\App", "\\" + kSo + "\\", "a.exe", "C:\\Games\\App\\" + kSo + "\\a.exe", 932},
+      // In a single-byte code page the same bytes end with a backslash.
+      {"C:\\Games\\" + kSo, "", "a.exe", "C:\\Games\\" + kSo + "a.exe", 1252},
+  };
+  ExpectResolved(cases);
 }
 
 struct ContainCase {
@@ -93,7 +117,25 @@ struct ContainCase {
   std::string path;
   std::string origin;
   bool inside;
+  unsigned code_page = 1252;
 };
+
+void ExpectContainment(std::span<const ContainCase> cases) {
+  for (const auto& c : cases) {
+    PathLookups lookups = FixedLookups(c.code_page);
+    std::string resolved = ResolveTargetPath(c.destination, c.path, c.origin, lookups);
+    if (c.inside) {
+      EXPECT_EQ(ResolveContainedTargetPath(c.destination, c.path, c.origin, lookups), resolved) << c.why;
+      continue;
+    }
+    try {
+      ResolveContainedTargetPath(c.destination, c.path, c.origin, lookups);
+      ADD_FAILURE() << c.why << ": not refused";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.Message(), "Target is outside the destination folder: " + resolved) << c.why;
+    }
+  }
+}
 
 TEST(ResolveContainedTargetPath, RefusesTargetsOutsideTheDestination) {
   const ContainCase cases[] = {
@@ -111,6 +153,7 @@ TEST(ResolveContainedTargetPath, RefusesTargetsOutsideTheDestination) {
       {"empty destination, relative item", "", "Data", "a.exe", true},
 
       {"Path with ..", "D:\\App", "..", "a.exe", false},
+      {". is no folder down: .. after it climbs", "D:\\App", ".\\..", "a.exe", false},
       {"Path climbs after descending", "D:\\App", "Data\\..\\..\\x", "a.exe", false},
       {"forward slashes count", "D:\\App", "Data/../../x", "a.exe", false},
       {"OriginName with ..", "D:\\App", "", "..\\a.exe", false},
@@ -129,19 +172,27 @@ TEST(ResolveContainedTargetPath, RefusesTargetsOutsideTheDestination) {
       {"device path in OriginName", "D:\\App", "", "\\\\?\\C:\\a.exe", false},
       {"empty destination joined into a UNC root", "", "\\\\server\\share", "a.exe", false},
   };
-  for (const auto& c : cases) {
-    std::string resolved = ResolveTargetPath(c.destination, c.path, c.origin, FixedLookups());
-    if (c.inside) {
-      EXPECT_EQ(ResolveContainedTargetPath(c.destination, c.path, c.origin, FixedLookups()), resolved) << c.why;
-      continue;
-    }
-    try {
-      ResolveContainedTargetPath(c.destination, c.path, c.origin, FixedLookups());
-      ADD_FAILURE() << c.why << ": not refused";
-    } catch (const Error& error) {
-      EXPECT_EQ(error.Message(), "Target is outside the destination folder: " + resolved) << c.why;
-    }
-  }
+  ExpectContainment(cases);
+}
+
+// In a double-byte code page a 0x5C after a lead byte belongs to that character: "\x95\\x" is
+// one folder name, and each ".." after it climbs one more level than a byte scan counts.
+TEST(ResolveContainedTargetPath, ReadsComponentsInTheSystemCodePage) {
+  const ContainCase cases[] = {
+      {"single-byte: 0x95 is a name of its own", "C:\\Games\\App", "\x95\\x\\..\\..", "evil.exe", true, 1252},
+      {"932: climbs to the folder above", "C:\\Games\\App", "\x95\\x\\..\\..", "evil.exe", false, 932},
+      {"932: each such character one more level", "C:\\Games\\App", "\x95\\\x95\\x\\..\\..\\..", "evil.exe", false,
+       932},
+      {"936", "C:\\Games\\App", "\x81\\x\\..\\..", "evil.exe", false, 936},
+      {"949", "C:\\Games\\App", "\x81\\x\\..\\..", "evil.exe", false, 949},
+      {"950", "C:\\Games\\App", "\x81\\x\\..\\..", "evil.exe", false, 950},
+      {"932: a name in a subfolder", "C:\\Games\\App", kSo + "\\sub", "a.exe", true, 932},
+      {"932: .. that stays inside", "C:\\Games\\App", kSo + "\\..\\sub", "a.exe", true, 932},
+      {"932: destination ending in a character with 0x5C", "C:\\Games\\" + kSo, "", "a.exe", true, 932},
+      // Its appended backslash becomes the second byte: the item's name continues "Games\\x83".
+      {"932: destination ending in a lone lead byte", "C:\\Games\\\x83", "", "a.exe", false, 932},
+  };
+  ExpectContainment(cases);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "engine/folder_containment_win32.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace sfx {
+namespace {
+
+// The longest path the wide calls accept.
+constexpr std::size_t kMaxWidePath = 32767;
+
+std::optional<std::wstring> WidePath(std::string_view path) {
+  if (path.empty() || path.size() > kMaxWidePath) return std::nullopt;
+  int size = static_cast<int>(path.size());
+  int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), length) != length) {
+    return std::nullopt;
+  }
+  return wide;
+}
+
+std::optional<std::wstring> FullPath(const std::wstring& path) {
+  DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return std::nullopt;
+  full.resize(length);
+  return full;
+}
+
+std::optional<std::wstring> SystemFullPath(std::string_view path) {
+  std::optional<std::wstring> wide = WidePath(path);
+  return wide ? FullPath(*wide) : std::nullopt;
+}
+
+}  // namespace
+
+bool LiesBelowFolder(std::string_view target, std::string_view folder) {
+  std::optional<std::wstring> full_target = SystemFullPath(target);
+  std::optional<std::wstring> full_folder = SystemFullPath(folder);
+  if (!full_target || !full_folder) return false;
+  std::wstring_view base = *full_folder;
+  while (base.ends_with(L'\\')) base.remove_suffix(1);
+  // Below means a separator right after the folder and a name after that: "C:\App" holds
+  // neither "C:\App" itself nor "C:\Apple\a.exe".
+  std::wstring_view below = *full_target;
+  if (below.size() <= base.size() + 1 || below[base.size()] != L'\\') return false;
+  int base_length = static_cast<int>(base.size());
+  return CompareStringOrdinal(below.data(), base_length, base.data(), base_length, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace sfx

@@ -1,0 +1,13 @@
+#pragma once
+// Whether a path leads below a folder as the system itself reads both.
+#include <string_view>
+
+namespace sfx {
+
+// True when the system, reading Target in its ANSI code page and making it absolute, names
+// something strictly below Folder made absolute the same way (letters compared without case,
+// as the file system compares them). Text that is not valid in the code page is never below:
+// the ANSI calls that later open the path could read it differently.
+bool LiesBelowFolder(std::string_view target, std::string_view folder);
+
+}  // namespace sfx
