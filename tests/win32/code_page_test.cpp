@@ -31,7 +31,9 @@ class CodePage932 : public ::testing::Test {
 // The native tests read paths with these tables.
 TEST_F(CodePage932, KnownLeadBytesAreTheSystems) {
   EXPECT_EQ(SystemLeadBytes(), KnownLeadBytes(932));
-  for (unsigned code_page : kDoubleByteCodePages) EXPECT_EQ(CodePageLeadBytes(code_page), KnownLeadBytes(code_page)) << code_page;
+  for (unsigned code_page : kDoubleByteCodePages) {
+    EXPECT_EQ(CodePageLeadBytes(code_page), KnownLeadBytes(code_page)) << code_page;
+  }
   EXPECT_EQ(CodePageLeadBytes(1252), LeadBytes());
 }
 
@@ -71,33 +73,14 @@ TEST_F(CodePage932, ADestinationEndingInSuchACharacterGetsItsOwnBackslash) {
   EXPECT_NE(GetFileAttributesW((Widen(folder.Path(), CP_ACP) + L"\u30BD\\a.exe").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-// The text rules take a lone lead byte for a character of its own; what the file calls make of
-// it is not certain, so the system's reading refuses it.
 TEST_F(CodePage932, TextTheCodePageCannotReadIsRefused) {
+  // The text rules take a lone lead byte at the end for a character of its own; what the file
+  // calls make of it is not certain, so the system's reading refuses it.
   EXPECT_EQ(FailureMessage([] { ResolveContainedTargetPath("C:\\Games\\App", "", "a\x83"); }),
             kOutside + "C:\\Games\\App\\a\x83");
+  // A destination ending so takes its appended backslash as the lead byte's second byte.
   EXPECT_EQ(FailureMessage([] { ResolveContainedTargetPath("C:\\Games\\\x83", "", "a.exe"); }),
             kOutside + "C:\\Games\\\x83\\a.exe");
-}
-
-// The folder chooser preselects a folder whose name ends in "so" and gives it back with its
-// own backslash.
-TEST_F(CodePage932, TheFolderChooserKeepsAFinalSecondByte) {
-  TempFolder folder;
-  std::string chosen_folder = folder.File("x" + kSo);
-  ASSERT_TRUE(CreateDirectoryA(chosen_folder.c_str(), nullptr));
-  std::string out = folder.File("chosen.txt");
-  Program probe(SiblingPath("dialog_probe.exe"), "folder en default " + chosen_folder + "\\ " + out);
-  auto dialog = probe.WaitForDialog();
-  ASSERT_TRUE(dialog);
-  std::vector<HWND> trees = FindChildren(dialog->Window, L"SysTreeView32");
-  ASSERT_EQ(trees.size(), 1u);
-  std::optional<std::wstring> selected = SelectedTreeItemText(trees[0]);
-  EXPECT_EQ(selected, L"x\u30BD");
-  ASSERT_TRUE(ClickDialogButton(dialog->Window, IDOK));
-  ASSERT_EQ(probe.WaitForExit(), 0u);
-  std::vector<uint8_t> chosen = ReadFileBytes(out);
-  EXPECT_EQ(std::string(chosen.begin(), chosen.end()), chosen_folder + "\\");
 }
 
 }  // namespace

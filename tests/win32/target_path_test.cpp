@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error.h"
+#include "common/failure_message.h"
 #include "driver/driver.h"
 #include "engine/target_path_win32.h"
 
@@ -24,6 +25,15 @@ TEST(TargetPath, MacrosExpandToTheSystemDriveAndTheProgramFolder) {
   EXPECT_EQ(ResolveTargetPath("C:\\App", "\\Data\\", "a.exe"), "C:\\App\\Data\\a.exe");
   EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "Data", "a.exe"), "C:\\App\\Data\\a.exe");
   EXPECT_THROW(ResolveContainedTargetPath("C:\\App", "$PATH$\\", "a.exe"), Error);
+}
+
+// Where a path leads is the system's answer: a device name below the destination is no file
+// in it, while a stream of a file in it is.
+TEST(TargetPath, TheSystemsReadingOfThePathDecides) {
+  EXPECT_EQ(FailureMessage([] { ResolveContainedTargetPath("C:\\App", "Data", "CON"); }),
+            "Target is outside the destination folder: C:\\App\\Data\\CON");
+  EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "", "a.exe:data"), "C:\\App\\a.exe:data");
+  EXPECT_EQ(ResolveContainedTargetPath("c:\\app\\", "Data\\..", "a.exe"), "c:\\app\\Data\\..\\a.exe");
 }
 
 }  // namespace
