@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/byte_reader.h"
 
@@ -49,15 +50,26 @@ struct TLameIniValue {
 
 struct TLameIniSection {
   std::string Name;
-  std::list<TLameIniValue> Values;  // stable addresses: callers hold values while adding
+  std::list<TLameIniValue> Values;  // stable addresses: callers and the index hold values
 };
 
+// Sections and values are found through an index by name, so that a package of many items
+// loads in time proportional to its size; the lists keep the order of first appearance.
+// Sections and Values are to be read directly but changed only through AddSection and
+// AddValue, which keep the index in step.
 class TLameIni {
  public:
   std::list<TLameIniSection> Sections;
   std::string Section;  // current section of the short getters
 
-  void Clear() { Sections.clear(); }
+  TLameIni() = default;
+  // The index points into the lists: a move keeps their nodes, a copy would not.
+  TLameIni(TLameIni&&) = default;
+  TLameIni& operator=(TLameIni&&) = default;
+  TLameIni(const TLameIni&) = delete;
+  TLameIni& operator=(const TLameIni&) = delete;
+
+  void Clear();
   // Clear, then read one file from the reader's position. Blob data stays in the reader's
   // memory, which must outlive the container's use of it.
   void LoadFromStream(ByteReader& stream);
@@ -82,7 +94,27 @@ class TLameIni {
   uint8_t ReadBool(std::string_view key) { return ReadBool(Section, key, 0); }
 
  private:
+  // Hashes and compares names under the container's name matching (ASCII letters folded).
+  struct FoldedHash {
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  // Keys view the entry's own Name, which never changes and lives in a list node.
+  template <typename T>
+  using NameIndex = std::unordered_map<std::string_view, T, FoldedHash, FoldedEqual>;
+  struct IndexedSection {
+    TLameIniSection* Entry = nullptr;
+    NameIndex<TLameIniValue*> Values;
+  };
+
+  IndexedSection* FindIndexed(std::string_view name);
+  IndexedSection& AddIndexed(std::string_view name);
+  static TLameIniValue& AddIndexedValue(IndexedSection& section, std::string_view key);
   const TLameIniValue* FindTyped(std::string_view section, std::string_view key, uint8_t type);
+
+  NameIndex<IndexedSection> index_;
 };
 
 }  // namespace sfx

@@ -1,6 +1,6 @@
 #include "package/update_file.h"
 
-#include <cstring>
+#include <exception>
 #include <new>
 
 #include "base/error.h"
@@ -16,10 +16,12 @@ constexpr const char* kItemSectionPrefix = "UpdateItem";
 void LoadPicture(TLameIni& ini, TPicture& picture) {
   if (!ini.ValueExists(kSettingsSection, "Picture")) return;
   if (ini.ReadBlobSize(kSettingsSection, "Picture", 0) == 0) return;
+  // A picture that cannot be decoded, for whatever reason (memory included), is no failure
+  // of the package: the page shows no picture.
   try {
     picture.LoadFromBmp(ini.ReadBlobData(kSettingsSection, "Picture", {}));
-  } catch (const Error&) {
-    picture.Clear();  // an unreadable picture is no failure of the package
+  } catch (const std::exception&) {
+    picture.Clear();
   }
 }
 
@@ -38,8 +40,7 @@ TFileItem ReadItem(TLameIni& ini, int32_t index) {
     if (static_cast<std::size_t>(item.DataSize) > blob.size()) {
       throw Error("Invalid package: DataSize of " + ini.Section + " exceeds its Data");
     }
-    item.Data = AllocateBytes(static_cast<std::size_t>(item.DataSize));
-    std::memcpy(item.Data.data(), blob.data(), item.Data.size());
+    item.Data = blob.first(static_cast<std::size_t>(item.DataSize));
   }
   item.CheckSize = ini.ReadBool("CheckSize");
   item.CheckCRC = ini.ReadBool("CheckCRC");
