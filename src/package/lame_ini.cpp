@@ -46,9 +46,17 @@ void ReadValuePayload(ByteReader& stream, TLameIniValue& value, int32_t type) {
 
 }  // namespace
 
+TLameIni::TLameIni()
+    : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()),
+      Sections(arena_.get()),
+      index_(arena_.get()) {}
+
 void TLameIni::Clear() {
-  index_.clear();
+  // Nothing may still refer to the arena when it lets its memory go: an emptied index would
+  // keep its bucket array, a fresh one has none.
+  index_ = NameIndex<IndexedSection>(arena_.get());
   Sections.clear();
+  arena_->release();
 }
 
 void TLameIni::LoadFromStream(ByteReader& stream) {
@@ -91,9 +99,10 @@ TLameIni::IndexedSection* TLameIni::FindIndexed(std::string_view name) {
 
 TLameIni::IndexedSection& TLameIni::AddIndexed(std::string_view name) {
   if (auto* found = FindIndexed(name)) return *found;  // a name met again keeps its first form
-  TLameIniSection& entry = Sections.emplace_back(TLameIniSection{std::string(name), {}});
+  TLameIniSection& entry =
+      Sections.emplace_back(TLameIniSection{std::string(name), std::pmr::list<TLameIniValue>(arena_.get())});
   try {
-    return index_.emplace(entry.Name, IndexedSection{&entry, {}}).first->second;
+    return index_.emplace(entry.Name, IndexedSection{&entry, NameIndex<TLameIniValue*>(arena_.get())}).first->second;
   } catch (...) {
     Sections.pop_back();  // no entry the index cannot find
     throw;

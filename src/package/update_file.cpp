@@ -1,5 +1,6 @@
 #include "package/update_file.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -88,8 +89,11 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   const int32_t file_count = ini.ReadInteger("FileCount");
 
   // A missing item section still gives an item at its defaults, so the count alone decides
-  // how many items there are; a count too large for memory ends in "Out of memory".
+  // how many items there are; a count too large for memory ends in "Out of memory". Room is
+  // made at once for as many items as there are sections, a number the package's size
+  // bounds.
   try {
+    if (file_count > 0) Items.reserve(std::min(static_cast<std::size_t>(file_count), ini.Sections.size()));
     for (int32_t i = 0; i < file_count; ++i) Items.push_back(ReadItem(ini, i));
   } catch (const std::bad_alloc&) {
     Items = std::vector<TFileItem>();  // give the memory back before the message is built
