@@ -1,22 +1,22 @@
 #include "base/error.h"
 
-#include <new>
-#include <stdexcept>
-
 namespace sfx {
 
 void ThrowStreamReadError() { throw Error(kStreamReadError); }
 void ThrowStreamWriteError() { throw Error(kStreamWriteError); }
 void ThrowOutOfMemory() { throw Error(kOutOfMemory); }
 
-std::vector<uint8_t> AllocateBytes(std::size_t size) {
-  try {
-    return std::vector<uint8_t>(size);
-  } catch (const std::bad_alloc&) {
-    ThrowOutOfMemory();
-  } catch (const std::length_error&) {
-    ThrowOutOfMemory();
+std::string MessageOf(const std::exception& failure) {
+  if (const auto* error = dynamic_cast<const Error*>(&failure)) return error->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
+      dynamic_cast<const std::length_error*>(&failure) != nullptr) {
+    return kOutOfMemory;
   }
+  return failure.what();
+}
+
+std::vector<uint8_t> AllocateBytes(std::size_t size) {
+  return OutOfMemoryAsError([size] { return std::vector<uint8_t>(size); });
 }
 
 }  // namespace sfx

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,23 @@ inline constexpr const char* kOutOfMemory = "Out of memory";
 [[noreturn]] void ThrowStreamReadError();
 [[noreturn]] void ThrowStreamWriteError();
 [[noreturn]] void ThrowOutOfMemory();
+
+// The text a caught failure shows: an Error's own message, "Out of memory" for a failed
+// allocation of any kind (a size the library refuses included), else the library's text.
+std::string MessageOf(const std::exception& failure);
+
+// Runs Work; a failed allocation inside it leaves as the Error "Out of memory", so that the
+// places which catch Error see it.
+template <typename Work>
+decltype(auto) OutOfMemoryAsError(Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    ThrowOutOfMemory();
+  } catch (const std::length_error&) {
+    ThrowOutOfMemory();
+  }
+}
 
 // A zero-filled buffer of Size bytes; an allocation failure becomes "Out of memory".
 std::vector<uint8_t> AllocateBytes(std::size_t size);

@@ -13,7 +13,9 @@
 
 namespace sfx {
 
-void ApplyBytePatch(const std::string& target, const TFileItem& item) {
+namespace {
+
+void Apply(const std::string& target, const TFileItem& item) {
   // Every check of the patch comes before the file is opened: a bad patch changes nothing.
   BytePatch patch = ParseBytePatch(PatchDataOf(item));
 
@@ -26,6 +28,12 @@ void ApplyBytePatch(const std::string& target, const TFileItem& item) {
   HandleFile io(file.Get());
   if (io.Length() != patch.NewLength) io.SetLength(patch.NewLength);
   WriteRecordsPaged(io, patch);
+}
+
+}  // namespace
+
+void ApplyBytePatch(const std::string& target, const TFileItem& item) {
+  OutOfMemoryAsError([&] { Apply(target, item); });
 }
 
 }  // namespace sfx

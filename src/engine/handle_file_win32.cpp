@@ -13,6 +13,11 @@ OVERLAPPED At(uint64_t offset) {
   return position;
 }
 
+// ReadFile and WriteFile take a DWORD count: a longer span goes in pieces of at most this.
+constexpr std::size_t kMaxPiece = std::size_t{1} << 30;
+
+DWORD PieceOf(std::size_t size) { return static_cast<DWORD>(size < kMaxPiece ? size : kMaxPiece); }
+
 }  // namespace
 
 uint64_t HandleFile::Length() {
@@ -29,11 +34,10 @@ void HandleFile::SetLength(uint64_t length) {
 }
 
 void HandleFile::ReadAt(uint64_t offset, std::span<uint8_t> buffer) {
-  // One page at a time at most: a DWORD count always holds it.
   while (!buffer.empty()) {
     OVERLAPPED position = At(offset);
     DWORD done = 0;
-    if (!ReadFile(file_, buffer.data(), static_cast<DWORD>(buffer.size()), &done, &position)) {
+    if (!ReadFile(file_, buffer.data(), PieceOf(buffer.size()), &done, &position)) {
       ThrowLastSystemError();
     }
     if (done == 0) ThrowStreamReadError();
@@ -46,7 +50,7 @@ void HandleFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     OVERLAPPED position = At(offset);
     DWORD done = 0;
-    if (!WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &done, &position) || done == 0) {
+    if (!WriteFile(file_, bytes.data(), PieceOf(bytes.size()), &done, &position) || done == 0) {
       ThrowStreamWriteError();
     }
     bytes = bytes.subspan(done);

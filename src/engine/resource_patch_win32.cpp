@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "base/system_error_win32.h"
 #include "engine/patch_data.h"
 #include "engine/resource_patch_data.h"
@@ -56,10 +57,12 @@ class ResourceUpdate {
 }  // namespace
 
 void ApplyResourcePatch(const std::string& target, const TFileItem& item) {
-  std::vector<ResourcePatchEntry> entries = ParseResourcePatch(PatchDataOf(item));
-  ResourceUpdate update(target);
-  for (const auto& entry : entries) update.Queue(entry);
-  update.Commit();
+  OutOfMemoryAsError([&] {
+    std::vector<ResourcePatchEntry> entries = ParseResourcePatch(PatchDataOf(item));
+    ResourceUpdate update(target);
+    for (const auto& entry : entries) update.Queue(entry);
+    update.Commit();
+  });
 }
 
 }  // namespace sfx

@@ -10,7 +10,7 @@ namespace sfx {
 // Target and writes them all, or none. Messages: "Stream write error" (negative DataSize),
 // "Stream read error" and "Invalid resource patch data" (nothing begun), and the system's
 // error when the update cannot be begun, an entry is refused or the update cannot be written
-// (the file is left unchanged).
+// (the file is left unchanged); "Out of memory" when the memory for the patch cannot be had.
 void ApplyResourcePatch(const std::string& target, const TFileItem& item);
 
 }  // namespace sfx

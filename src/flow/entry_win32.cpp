@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <new>
 
 #include "base/byte_reader.h"
 #include "base/cp1251.h"
@@ -48,10 +47,10 @@ std::unique_ptr<sfx::TUpdateFile> LoadPackage() {
     auto update = std::make_unique<sfx::TUpdateFile>();
     update->LoadFromStream(stream);
     return update;
-  } catch (const sfx::Error& failure) {
-    FailLoading(failure.Message());
-  } catch (const std::bad_alloc&) {
-    FailLoading(sfx::kOutOfMemory);
+  } catch (const std::exception& failure) {
+    // The description is gone by now: a failure for want of memory has its memory back for
+    // the box.
+    FailLoading(sfx::MessageOf(failure));
   }
 }
 

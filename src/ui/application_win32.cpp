@@ -22,6 +22,7 @@ ATOM RegisterApplicationClass(HINSTANCE instance) {
 }  // namespace
 
 UiModule::UiModule() {
+  InstallGuiStrings(&gui_strings_);
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterApplicationClass(instance);
   // Never shown: it only owns the pages. Without it a failed creation leaves pages unowned,
@@ -32,7 +33,9 @@ UiModule::UiModule() {
 }
 
 UiModule::~UiModule() {
-  GuiStrings.Release();
+  // The registry's entries and list go first, the application object last.
+  gui_strings_.Release();
+  InstallGuiStrings(nullptr);
   application_window = nullptr;
   if (window_ != nullptr) DestroyWindow(window_);
   UnregisterClassW(kApplicationClass, GetModuleHandleW(nullptr));

@@ -5,6 +5,8 @@
 // entries and list first and the application object last.
 #include <windows.h>
 
+#include "ui/gui_strings.h"
+
 namespace sfx {
 
 class UiModule {
@@ -15,6 +17,7 @@ class UiModule {
   UiModule& operator=(const UiModule&) = delete;
 
  private:
+  TGuiStrings gui_strings_;
   HWND window_ = nullptr;
 };
 

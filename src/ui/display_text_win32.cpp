@@ -1,25 +1,40 @@
 #include "ui/display_text_win32.h"
 
+#include <climits>
+
+#include "base/error.h"
 #include "flow/language.h"
 
 namespace sfx {
+namespace {
+
+// The conversion calls count in int: a longer text cannot be converted in one call, and no
+// text of ours comes near that size.
+int ConversionLength(std::size_t size) {
+  if (size > static_cast<std::size_t>(INT_MAX)) ThrowOutOfMemory();
+  return static_cast<int>(size);
+}
+
+}  // namespace
 
 UINT DisplayCodePage() { return InterfaceLanguage() == kRussian ? kRussianCodePage : CP_ACP; }
 
 std::wstring Widen(std::string_view text, UINT code_page) {
   if (text.empty()) return {};
-  int length = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int size = ConversionLength(text.size());
+  int length = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), length);
   return wide;
 }
 
 std::string Narrow(std::wstring_view text, UINT code_page) {
   if (text.empty()) return {};
-  int length = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+  const int size = ConversionLength(text.size());
+  int length = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0,
                                    nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+  WideCharToMultiByte(code_page, 0, text.data(), size, narrow.data(), length,
                       nullptr, nullptr);
   return narrow;
 }

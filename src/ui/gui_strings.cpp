@@ -5,7 +5,9 @@
 
 namespace sfx {
 
-constinit TGuiStrings GuiStrings;
+namespace {
+TGuiStrings* installed = nullptr;
+}
 
 int32_t TGuiStrings::Register(std::string_view russian, std::string_view english) {
   entries_.push_back({.RussianText = std::string(russian), .EnglishText = std::string(english), .Enciphered = 1});
@@ -25,12 +27,14 @@ std::string TGuiStrings::Get(int32_t index) const {
 
 void TGuiStrings::Release() { std::vector<TGUI_STRING>().swap(entries_); }
 
+void InstallGuiStrings(TGuiStrings* registry) { installed = registry; }
+
 int32_t RegisterGuiString(std::string_view russian, std::string_view english) {
-  return GuiStrings.Register(russian, english);
+  return installed != nullptr ? installed->Register(russian, english) : -1;
 }
 
-bool IsGuiStringIndex(int32_t index) { return GuiStrings.IsIndex(index); }
+bool IsGuiStringIndex(int32_t index) { return installed != nullptr && installed->IsIndex(index); }
 
-std::string GetGuiString(int32_t index) { return GuiStrings.Get(index); }
+std::string GetGuiString(int32_t index) { return installed != nullptr ? installed->Get(index) : std::string(); }
 
 }  // namespace sfx

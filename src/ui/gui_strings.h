@@ -28,10 +28,12 @@ class TGuiStrings {
   std::vector<TGUI_STRING> entries_;
 };
 
-// The one registry. It is empty before anything runs (constant-initialised) and is released
-// at the interface module's shutdown.
-extern TGuiStrings GuiStrings;
+// Makes Registry (not owned) the one that the functions below use; none with nullptr. The
+// interface module installs the registry it owns at start-up and takes it back at shutdown,
+// so the registry is released in the module's order, whatever order static objects end in.
+void InstallGuiStrings(TGuiStrings* registry);
 
+// With no registry installed, registering gives -1 and every lookup the empty text.
 // Appends an entry for two enciphered texts and returns its index; equal entries are not
 // looked for.
 int32_t RegisterGuiString(std::string_view russian, std::string_view english);

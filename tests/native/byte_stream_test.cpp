@@ -72,5 +72,33 @@ TEST(ByteStreams, AllocationFailureIsOutOfMemory) {
   EXPECT_EQ(FailureMessage([] { AllocateBytes(std::numeric_limits<std::size_t>::max()); }), "Out of memory");
 }
 
+TEST(Failures, EveryKindOfAllocationFailureReadsOutOfMemory) {
+  const std::vector<std::pair<std::exception_ptr, std::string>> cases = {
+      {std::make_exception_ptr(std::bad_alloc()), "Out of memory"},
+      {std::make_exception_ptr(std::bad_array_new_length()), "Out of memory"},
+      {std::make_exception_ptr(std::length_error("basic_string::_M_create")), "Out of memory"},
+      {std::make_exception_ptr(Error("Stream read error")), "Stream read error"},
+      {std::make_exception_ptr(std::runtime_error("other")), "other"},
+  };
+  for (const auto& [thrown, shown] : cases) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& failure) {
+      EXPECT_EQ(MessageOf(failure), shown);
+    }
+    // Inside OutOfMemoryAsError an allocation failure becomes the Error the item actions catch.
+    bool as_error = shown == "Out of memory" || shown == "Stream read error";
+    try {
+      OutOfMemoryAsError([&] { std::rethrow_exception(thrown); });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const Error& failure) {
+      EXPECT_TRUE(as_error) << shown;
+      EXPECT_EQ(failure.Message(), shown);
+    } catch (const std::exception&) {
+      EXPECT_FALSE(as_error) << shown;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sfx

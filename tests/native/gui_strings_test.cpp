@@ -14,8 +14,17 @@ std::string Encipher(std::string_view plain) { return EncipherGuiString(StringCi
 
 class GuiStringsTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetInterfaceLanguage(kEnglish); }
-  void TearDown() override { SetInterfaceLanguage(kEnglish); }
+  void SetUp() override {
+    SetInterfaceLanguage(kEnglish);
+    InstallGuiStrings(&registry_);
+  }
+  void TearDown() override {
+    InstallGuiStrings(nullptr);
+    SetInterfaceLanguage(kEnglish);
+  }
+
+ private:
+  TGuiStrings registry_;
 };
 
 TEST_F(GuiStringsTest, IndicesOutsideTheRegistryGiveTheEmptyText) {
@@ -51,6 +60,13 @@ TEST_F(GuiStringsTest, EveryLookupDeciphersTheVariantOfTheLanguageAtThatMoment) 
 TEST_F(GuiStringsTest, AnEmptyVariantGivesTheEmptyText) {
   int32_t index = RegisterGuiString(Encipher("Только по-русски"_cp1251), "");
   EXPECT_EQ(GetGuiString(index), "");
+}
+
+TEST_F(GuiStringsTest, WithoutAnInstalledRegistryNothingIsRegisteredOrFound) {
+  InstallGuiStrings(nullptr);
+  EXPECT_EQ(RegisterGuiString(Encipher("ru"), Encipher("en")), -1);
+  EXPECT_FALSE(IsGuiStringIndex(0));
+  EXPECT_EQ(GetGuiString(0), "");
 }
 
 TEST_F(GuiStringsTest, ReleaseLeavesAnEmptyRegistry) {

@@ -39,6 +39,21 @@ TEST(ParseResourcePatch, ReadsAllFourTypeAndNameCombinations) {
   EXPECT_EQ(entries[3].ResourceData.size(), 3u);
 }
 
+TEST(ParseResourcePatch, AnyNonZeroKindByteMeansATextName) {
+  for (uint8_t kind : {1, 2, 0xFF}) {
+    const std::vector<uint8_t> data = {1, 0, 0, 0,          // one entry
+                                       kind, 1, 0, 'T',     // type: text "T"
+                                       kind, 2, 0, 'N', 'M',  // name: text "NM"
+                                       0x09, 0x04,          // language
+                                       1, 0, 0, 0, 0xAB};   // one byte of data
+    auto entries = ParseResourcePatch(data);
+    ASSERT_EQ(entries.size(), 1u) << int{kind};
+    EXPECT_EQ(entries[0].Type.Text, "T") << int{kind};
+    EXPECT_EQ(entries[0].Name.Text, "NM") << int{kind};
+    EXPECT_EQ(entries[0].ResourceData.size(), 1u);
+  }
+}
+
 TEST(ParseResourcePatch, CountsBelowOneGiveNoEntries) {
   for (int32_t count : {0, -1, INT32_MIN}) {
     auto data = WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{1}, .Data = {1}}}, count);

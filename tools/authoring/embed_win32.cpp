@@ -18,6 +18,8 @@ namespace {
 }  // namespace
 
 void EmbedPackage(const std::string& stub, std::span<const uint8_t> package, const std::string& out) {
+  // A resource's size is a DWORD, and the package format counts in 32-bit signed lengths.
+  if (package.size() > 0x7FFFFFFFu) throw Error("The package is larger than 2 GB");
   SetLastError(0);
   if (!CopyFileA(stub.c_str(), out.c_str(), FALSE)) Fail("Cannot copy \"" + stub + "\" to \"" + out + "\"");
   SetLastError(0);
