@@ -1,8 +1,13 @@
-// Package load: throughput and peak memory for a large package, loaded the way the installer
-// loads it (the package mapped read-only, as the resource lies in the mapped image, and read
-// through a ByteReader on the mapping), side by side with a loader that first copies the
-// whole stream into a buffer of its own. Each load runs in a forked child, so that each peak
-// is that load's own.
+// Package load, measured two ways in one run. Every load runs in a new process, as the
+// installer's one load does: with a fresh heap, its memory touched for the first time.
+// 1. Growth with the item count: packages of 1,000 and 20,000 small items; the time per item
+//    of each and their ratio. A load that grows in proportion to the package keeps the ratio
+//    near 1 (goal: at most 1.3).
+// 2. Peak memory of a large package, loaded the way the installer loads it (the package
+//    mapped read-only, as the resource lies in the mapped image, and read through a
+//    ByteReader on the mapping), then every item's data read once as the update run reads
+//    it; side by side with a loader that first copies the whole stream into a buffer of its
+//    own. Goal: the in-place peak at most 1.1 times the package plus a few MB.
 //   package_load_bench [SIZE_MB [ITEMS]]         measure (default 256 MB over 4 items)
 //   package_load_bench --write PATH SIZE_MB ITEMS  only write such a package (scripts/bench)
 #include <fcntl.h>
@@ -20,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "authoring/file_io.h"
 #include "authoring/package_writer.h"
+#include "authoring/update_source.h"
 #include "base/byte_writer.h"
 #include "base/error.h"
 #include "package/lame_ini.h"
@@ -103,7 +110,9 @@ long StatusKb(const char* field) {
 struct LoadResult {
   double seconds = 0;
   long peak_growth_kb = 0;  // VmHWM after the load minus VmRSS before it
+  uint64_t items = 0;
   uint64_t loaded_bytes = 0;
+  uint64_t checksum = 0;  // keeps the reading of the data from being optimised away
   char error[160] = {};
 };
 
@@ -131,68 +140,141 @@ class Mapping {
   std::size_t size_ = 0;
 };
 
-enum class Loader { InPlace, CopyFirst };
+// A package of Count small items, each with every key an item has and 64 bytes of data.
+void WriteSmallItemPackage(const std::string& path, int count) {
+  sfx::UpdateSource update;
+  update.ProjectName = "Many items";
+  update.DefaultDir = "$PATH$\\Product";
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "file" + std::to_string(i) + ".dat";
+    update.Items.push_back({.OriginName = name, .UpdateName = name, .Path = "data\\" + std::to_string(i % 50),
+                            .Action = sfx::ActionReplaceFile, .Data = std::vector<uint8_t>(64, static_cast<uint8_t>(i)),
+                            .CheckSize = 1, .Size = 64, .CRC = i});
+  }
+  sfx::WriteWholeFile(path, sfx::WriteIni(sfx::PackageIni(update)));
+}
 
+enum class Loader { InPlace, CopyFirst };
+constexpr const char* kLoaderArgument[2] = {"in-place", "copy-first"};
+
+// One load in this process (started for it): the time of the load, then the peak memory once
+// every item's data has been read.
 LoadResult LoadOnce(const std::string& path, Loader loader) {
   LoadResult result;
   Mapping mapping(path);
   const long before_kb = StatusKb("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
+  // The baseline: the whole stream copied into memory first, then loaded from the copy,
+  // which the items then view.
+  std::vector<uint8_t> copy;
+  if (loader == Loader::CopyFirst) copy.assign(mapping.Bytes().begin(), mapping.Bytes().end());
   sfx::TUpdateFile update;
-  if (loader == Loader::InPlace) {
-    sfx::ByteReader stream(mapping.Bytes());
-    update.LoadFromStream(stream);
-  } else {
-    // The baseline: the whole stream copied into memory first, then loaded from the copy.
-    std::vector<uint8_t> copy(mapping.Bytes().begin(), mapping.Bytes().end());
-    sfx::ByteReader stream(copy);
-    update.LoadFromStream(stream);
-  }
+  sfx::ByteReader stream(loader == Loader::InPlace ? mapping.Bytes() : std::span<const uint8_t>(copy));
+  update.LoadFromStream(stream);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The update run reads every item's data once (writes it to a file, applies it): where the
+  // data stays in the package, that brings the package's pages in, as the mapped image of
+  // the installer holds them.
+  for (const auto& item : update.Items) {
+    for (uint8_t byte : item.Data) result.checksum += byte;
+    result.loaded_bytes += item.Data.size();
+  }
+  result.items = update.Items.size();
   result.peak_growth_kb = StatusKb("VmHWM:") - before_kb;
-  for (const auto& item : update.Items) result.loaded_bytes += item.Data.size();
   return result;
 }
 
-LoadResult LoadInChild(const std::string& path, Loader loader) {
+// Runs this program again as "--load LOADER PATH", so that the load gets a process of its
+// own, and reads its result from the new process's standard output.
+LoadResult LoadInNewProcess(const std::string& path, Loader loader) {
+  LoadResult result;
   int fds[2];
   if (pipe(fds) != 0) throw sfx::Error("pipe failed");
   const pid_t child = fork();
   if (child == 0) {
+    dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
-    LoadResult result;
-    try {
-      result = LoadOnce(path, loader);
-    } catch (const std::exception& failure) {
-      std::snprintf(result.error, sizeof(result.error), "%s", failure.what());
-    }
-    const ssize_t written = write(fds[1], &result, sizeof(result));
-    _exit(written == static_cast<ssize_t>(sizeof(result)) ? 0 : 1);
+    close(fds[1]);
+    const char* arguments[] = {"package_load_bench", "--load", kLoaderArgument[static_cast<int>(loader)], path.c_str(),
+                               nullptr};
+    execv("/proc/self/exe", const_cast<char* const*>(arguments));
+    _exit(127);
   }
   close(fds[1]);
-  LoadResult result;
   if (child < 0 || read(fds[0], &result, sizeof(result)) != static_cast<ssize_t>(sizeof(result))) {
-    std::snprintf(result.error, sizeof(result.error), "the child reported nothing");
+    std::snprintf(result.error, sizeof(result.error), "the load reported nothing");
   }
   close(fds[0]);
   if (child > 0) waitpid(child, nullptr, 0);
   return result;
 }
 
-int Measure(uint64_t size, int items) {
-  const std::string path = "/tmp/sfx-package-load-bench-" + std::to_string(getpid()) + ".bin";
-  WriteLargePackage(path, size, items);
+int RunLoad(const std::string& loader, const std::string& path) {
+  LoadResult result;
+  try {
+    result = LoadOnce(path, loader == kLoaderArgument[0] ? Loader::InPlace : Loader::CopyFirst);
+  } catch (const std::exception& failure) {
+    std::snprintf(result.error, sizeof(result.error), "%s", failure.what());
+  }
+  return write(STDOUT_FILENO, &result, sizeof(result)) == static_cast<ssize_t>(sizeof(result)) ? 0 : 1;
+}
+
+std::string TempPath(const char* what) {
+  return "/tmp/sfx-package-load-bench-" + std::to_string(getpid()) + "-" + what + ".bin";
+}
+
+double FileMb(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
-  const double package_mb = static_cast<double>(st.st_size) / kMiB;
-  std::printf("package: %.1f MB, %d items\n", package_mb, items);
+  return static_cast<double>(st.st_size) / kMiB;
+}
+
+int MeasureItemCount() {
+  constexpr int kCounts[2] = {1000, 20000};
+  constexpr int kRounds = 11;
+  std::string paths[2];
+  double best[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    paths[k] = TempPath(std::to_string(kCounts[k]).c_str());
+    WriteSmallItemPackage(paths[k], kCounts[k]);
+  }
+  int status = 0;
+  // The two sizes take turns, so that a busy moment of the machine falls on both alike.
+  for (int round = 0; round < kRounds && status == 0; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      const LoadResult r = LoadInNewProcess(paths[k], Loader::InPlace);
+      if (r.error[0] != '\0' || r.items != static_cast<uint64_t>(kCounts[k])) {
+        std::printf("%d items: failed: %s\n", kCounts[k], r.error[0] != '\0' ? r.error : "wrong item count");
+        status = 1;
+        break;
+      }
+      if (round == 0 || r.seconds < best[k]) best[k] = r.seconds;
+    }
+  }
+  if (status == 0) {
+    std::printf("== growth with the item count: small items, each load in a new process, best of %d\n", kRounds);
+    std::printf("%6s %12s %14s %14s\n", "items", "package MB", "ms per load", "us per item");
+    for (int k = 0; k < 2; ++k) {
+      std::printf("%6d %12.2f %14.2f %14.3f\n", kCounts[k], FileMb(paths[k]), best[k] * 1e3, best[k] / kCounts[k] * 1e6);
+    }
+    std::printf("ratio, time per item of %d items vs %d: %.2f (goal: at most 1.30)\n\n", kCounts[1], kCounts[0],
+                (best[1] / kCounts[1]) / (best[0] / kCounts[0]));
+  }
+  for (const auto& path : paths) unlink(path.c_str());
+  return status;
+}
+
+int MeasurePeak(uint64_t size, int items) {
+  const std::string path = TempPath("large");
+  WriteLargePackage(path, size, items);
+  const double package_mb = FileMb(path);
 
   constexpr int kRounds = 3;
   LoadResult best[2];
-  const char* names[2] = {"in place (mapped, one copy per item)", "copy-first baseline"};
+  const char* names[2] = {"in place (mapped, items view it)", "copy-first baseline"};
   for (int round = 0; round < kRounds; ++round) {
     for (int way = 0; way < 2; ++way) {
-      LoadResult r = LoadInChild(path, way == 0 ? Loader::InPlace : Loader::CopyFirst);
+      LoadResult r = LoadInNewProcess(path, way == 0 ? Loader::InPlace : Loader::CopyFirst);
       if (r.error[0] != '\0') {
         std::printf("%s: failed: %s\n", names[way], r.error);
         unlink(path.c_str());
@@ -201,19 +283,24 @@ int Measure(uint64_t size, int items) {
       if (round == 0 || r.seconds < best[way].seconds) best[way].seconds = r.seconds;
       best[way].peak_growth_kb = std::max(best[way].peak_growth_kb, r.peak_growth_kb);
       best[way].loaded_bytes = r.loaded_bytes;
+      best[way].checksum = r.checksum;
     }
   }
   unlink(path.c_str());
 
-  std::printf("%-40s %10s %12s %12s %14s\n", "loader (best of 3 runs)", "time s", "MB/s", "peak MB", "peak/package");
+  std::printf("== peak memory: package of %.1f MB over %d items, best of %d\n", package_mb, items, kRounds);
+  std::printf("%-36s %10s %12s %12s %14s\n", "loader", "time s", "MB/s", "peak MB", "peak/package");
   for (int way = 0; way < 2; ++way) {
     const double peak_mb = static_cast<double>(best[way].peak_growth_kb) / 1024;
-    std::printf("%-40s %10.3f %12.0f %12.1f %14.2f\n", names[way], best[way].seconds, package_mb / best[way].seconds,
+    std::printf("%-36s %10.3f %12.0f %12.1f %14.2f\n", names[way], best[way].seconds, package_mb / best[way].seconds,
                 peak_mb, peak_mb / package_mb);
   }
-  std::printf("item data loaded: %.1f MB\n", static_cast<double>(best[0].loaded_bytes) / kMiB);
+  std::printf("item data loaded and read: %.1f MB (checksums %s)\n", static_cast<double>(best[0].loaded_bytes) / kMiB,
+              best[0].checksum == best[1].checksum ? "equal" : "DIFFER");
   std::printf("ratios, in place vs copy-first: time %.2f, peak memory %.2f\n", best[0].seconds / best[1].seconds,
               static_cast<double>(best[0].peak_growth_kb) / static_cast<double>(best[1].peak_growth_kb));
+  std::printf("peak / package, in place: %.2f (goal: at most 1.10 plus a few MB)\n",
+              static_cast<double>(best[0].peak_growth_kb) / 1024 / package_mb);
   return 0;
 }
 
@@ -221,6 +308,7 @@ int Measure(uint64_t size, int items) {
 
 int main(int argc, char** argv) {
   try {
+    if (argc == 4 && std::string(argv[1]) == "--load") return RunLoad(argv[2], argv[3]);
     if (argc == 5 && std::string(argv[1]) == "--write") {
       WriteLargePackage(argv[2], std::strtoull(argv[3], nullptr, 10) * kMiB, std::atoi(argv[4]));
       return 0;
@@ -231,7 +319,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "usage: package_load_bench [SIZE_MB [ITEMS]] | --write PATH SIZE_MB ITEMS\n");
       return 2;
     }
-    return Measure(size_mb * kMiB, items);
+    const int status = MeasureItemCount();
+    return MeasurePeak(size_mb * kMiB, items) | status;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "package_load_bench: %s\n", failure.what());
     return 1;

@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
   if (have_memory) {
     std::printf("peak working set: %.1f MB, peak pagefile usage: %.1f MB", Mb(memory.PeakWorkingSetSize),
                 Mb(memory.PeakPagefileUsage));
-    if (package_mb > 0) std::printf(" (peak working set / package: %.2f)", Mb(memory.PeakWorkingSetSize) / package_mb);
+    if (package_mb > 0) {
+      std::printf("\npeak working set / package: %.2f (goal: at most 1.10 plus a few MB)",
+                  Mb(memory.PeakWorkingSetSize) / package_mb);
+    }
     std::printf("\nmemory sampled while the process ran; last sample at %.2f s, %.2f s before the end\n", last_sample_s,
                 elapsed_s - last_sample_s);
   } else {

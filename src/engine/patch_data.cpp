@@ -9,7 +9,7 @@ namespace sfx {
 std::span<const uint8_t> PatchDataOf(const TFileItem& item) {
   if (item.DataSize < 0) ThrowStreamWriteError();
   std::size_t size = std::min(static_cast<std::size_t>(item.DataSize), item.Data.size());
-  return std::span<const uint8_t>(item.Data).first(size);
+  return item.Data.first(size);
 }
 
 }  // namespace sfx

@@ -41,6 +41,8 @@ void RestrictDllSearchToSystemFolder() {
 
 std::unique_ptr<sfx::TUpdateFile> LoadPackage() {
   try {
+    // The resource stays mapped with the image for the whole run: the items' data is read
+    // there, never copied.
     sfx::ByteReader stream(sfx::ModuleRcData(GetModuleHandleA(nullptr), sfx::kPackageResourceName));
     auto update = std::make_unique<sfx::TUpdateFile>();
     update->LoadFromStream(stream);

@@ -46,6 +46,19 @@ void ReadValuePayload(ByteReader& stream, TLameIniValue& value, int32_t type) {
 
 }  // namespace
 
+TLameIni::TLameIni()
+    : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()),
+      Sections(arena_.get()),
+      index_(arena_.get()) {}
+
+void TLameIni::Clear() {
+  // Nothing may still refer to the arena when it lets its memory go: an emptied index would
+  // keep its bucket array, a fresh one has none.
+  index_ = NameIndex<IndexedSection>(arena_.get());
+  Sections.clear();
+  arena_->release();
+}
+
 void TLameIni::LoadFromStream(ByteReader& stream) {
   Clear();
   std::string magic = stream.ReadCountedString();
@@ -56,45 +69,77 @@ void TLameIni::LoadFromStream(ByteReader& stream) {
   }
   int32_t section_count = stream.ReadI32();
   for (int32_t s = 0; s < section_count; ++s) {
-    std::string name = stream.ReadCountedString();
-    TLameIniSection& section = AddSection(name);
+    IndexedSection& section = AddIndexed(stream.ReadCountedString());
     int32_t value_count = stream.ReadI32();
     for (int32_t v = 0; v < value_count; ++v) {
-      std::string key = stream.ReadCountedString();
-      TLameIniValue& value = AddValue(section.Name, key);
+      TLameIniValue& value = AddIndexedValue(section, stream.ReadCountedString());
       ReadValuePayload(stream, value, stream.ReadI32());
     }
   }
 }
 
-TLameIniSection* TLameIni::FindSection(std::string_view name) {
-  for (auto& section : Sections) {
-    if (SameTextAscii(section.Name, name)) return &section;
+std::size_t TLameIni::FoldedHash::operator()(std::string_view name) const {
+  // FNV-1a over the folded bytes: names that match hash alike.
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(LowerAscii(c));
+    hash *= 0x100000001B3u;
   }
-  return nullptr;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-TLameIniSection& TLameIni::AddSection(std::string_view name) {
-  if (auto* found = FindSection(name)) return *found;
-  Sections.push_back(TLameIniSection{std::string(name), {}});
-  return Sections.back();
+bool TLameIni::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return SameTextAscii(a, b);
 }
+
+TLameIni::IndexedSection* TLameIni::FindIndexed(std::string_view name) {
+  auto found = index_.find(name);
+  return found == index_.end() ? nullptr : &found->second;
+}
+
+TLameIni::IndexedSection& TLameIni::AddIndexed(std::string_view name) {
+  if (auto* found = FindIndexed(name)) return *found;  // a name met again keeps its first form
+  TLameIniSection& entry =
+      Sections.emplace_back(TLameIniSection{std::string(name), std::pmr::list<TLameIniValue>(arena_.get())});
+  try {
+    return index_.emplace(entry.Name, IndexedSection{&entry, NameIndex<TLameIniValue*>(arena_.get())}).first->second;
+  } catch (...) {
+    Sections.pop_back();  // no entry the index cannot find
+    throw;
+  }
+}
+
+TLameIniValue& TLameIni::AddIndexedValue(IndexedSection& section, std::string_view key) {
+  auto found = section.Values.find(key);
+  if (found != section.Values.end()) return *found->second;  // keeps its first form and place
+  auto& values = section.Entry->Values;
+  TLameIniValue& value = values.emplace_back();
+  try {
+    value.Name = std::string(key);
+    section.Values.emplace(value.Name, &value);
+  } catch (...) {
+    values.pop_back();  // no entry the index cannot find
+    throw;
+  }
+  return value;
+}
+
+TLameIniSection* TLameIni::FindSection(std::string_view name) {
+  auto* found = FindIndexed(name);
+  return found ? found->Entry : nullptr;
+}
+
+TLameIniSection& TLameIni::AddSection(std::string_view name) { return *AddIndexed(name).Entry; }
 
 TLameIniValue* TLameIni::FindValue(std::string_view section, std::string_view key) {
-  auto* found = FindSection(section);
+  auto* found = FindIndexed(section);
   if (found == nullptr) return nullptr;
-  for (auto& value : found->Values) {
-    if (SameTextAscii(value.Name, key)) return &value;
-  }
-  return nullptr;
+  auto value = found->Values.find(key);
+  return value == found->Values.end() ? nullptr : value->second;
 }
 
 TLameIniValue& TLameIni::AddValue(std::string_view section, std::string_view key) {
-  if (auto* found = FindValue(section, key)) return *found;
-  auto& values = AddSection(section).Values;
-  values.push_back(TLameIniValue{});
-  values.back().Name = std::string(key);
-  return values.back();
+  return AddIndexedValue(AddIndexed(section), key);
 }
 
 const TLameIniValue* TLameIni::FindTyped(std::string_view section, std::string_view key,

@@ -15,9 +15,12 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/byte_reader.h"
 
@@ -33,31 +36,52 @@ enum TLameValueType : uint8_t {
   lvNone = 0xFF,  // a key read with an unknown type code
 };
 
+// A package holds one of these per key: the small fields sit together to keep it compact.
 struct TLameIniValue {
   std::string Name;
   uint8_t ValueType = lvNone;
+  uint8_t BoolValue = 0;
   int32_t BlobSize = 0;
+  int32_t IntValue = 0;
   // The blob's bytes, referenced where they lie in the loaded data (which outlives the
   // container's use); empty when BlobSize is 0 or negative.
   std::span<const uint8_t> BlobData;
-  int32_t IntValue = 0;
   std::string StrValue;
   std::array<uint8_t, 8> EightA{};
   std::array<uint8_t, 8> EightB{};
-  uint8_t BoolValue = 0;
 };
 
 struct TLameIniSection {
   std::string Name;
-  std::list<TLameIniValue> Values;  // stable addresses: callers hold values while adding
+  std::pmr::list<TLameIniValue> Values;  // stable addresses: callers and the index hold values
 };
 
+// Sections and values are found through an index by name, so that a package of many items
+// loads in time proportional to its size; the lists keep the order of first appearance.
+// Sections and Values are to be read directly but changed only through AddSection and
+// AddValue, which keep the index in step.
 class TLameIni {
+  // A package of many items makes hundreds of thousands of small records (sections, values,
+  // index entries), all made while loading and all released together. They come from this
+  // arena, which hands out memory in order and gives it back at once, instead of one by one
+  // from the general heap. Declared first: it must outlive everything allocated from it.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
+
  public:
-  std::list<TLameIniSection> Sections;
+  std::pmr::list<TLameIniSection> Sections;
   std::string Section;  // current section of the short getters
 
-  void Clear() { Sections.clear(); }
+  TLameIni();
+  // A move hands over the arena with the lists and the index, which keeps every node where it
+  // is; the moved-from container is only to be destroyed. A copy would have to rebuild the
+  // index, and nothing needs one.
+  TLameIni(TLameIni&&) = default;
+  TLameIni& operator=(TLameIni&&) = delete;
+  TLameIni(const TLameIni&) = delete;
+  TLameIni& operator=(const TLameIni&) = delete;
+
+  // Releases every section and value, and the arena's memory with them.
+  void Clear();
   // Clear, then read one file from the reader's position. Blob data stays in the reader's
   // memory, which must outlive the container's use of it.
   void LoadFromStream(ByteReader& stream);
@@ -82,7 +106,27 @@ class TLameIni {
   uint8_t ReadBool(std::string_view key) { return ReadBool(Section, key, 0); }
 
  private:
+  // Hashes and compares names under the container's name matching (ASCII letters folded).
+  struct FoldedHash {
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  // Keys view the entry's own Name, which never changes and lives in a list node.
+  template <typename T>
+  using NameIndex = std::pmr::unordered_map<std::string_view, T, FoldedHash, FoldedEqual>;
+  struct IndexedSection {
+    TLameIniSection* Entry = nullptr;
+    NameIndex<TLameIniValue*> Values;
+  };
+
+  IndexedSection* FindIndexed(std::string_view name);
+  IndexedSection& AddIndexed(std::string_view name);
+  TLameIniValue& AddIndexedValue(IndexedSection& section, std::string_view key);
   const TLameIniValue* FindTyped(std::string_view section, std::string_view key, uint8_t type);
+
+  NameIndex<IndexedSection> index_;
 };
 
 }  // namespace sfx

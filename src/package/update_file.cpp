@@ -1,6 +1,7 @@
 #include "package/update_file.h"
 
-#include <cstring>
+#include <algorithm>
+#include <exception>
 #include <new>
 
 #include "base/error.h"
@@ -16,10 +17,12 @@ constexpr const char* kItemSectionPrefix = "UpdateItem";
 void LoadPicture(TLameIni& ini, TPicture& picture) {
   if (!ini.ValueExists(kSettingsSection, "Picture")) return;
   if (ini.ReadBlobSize(kSettingsSection, "Picture", 0) == 0) return;
+  // A picture that cannot be decoded, for whatever reason (memory included), is no failure
+  // of the package: the page shows no picture.
   try {
     picture.LoadFromBmp(ini.ReadBlobData(kSettingsSection, "Picture", {}));
-  } catch (const Error&) {
-    picture.Clear();  // an unreadable picture is no failure of the package
+  } catch (const std::exception&) {
+    picture.Clear();
   }
 }
 
@@ -38,8 +41,7 @@ TFileItem ReadItem(TLameIni& ini, int32_t index) {
     if (static_cast<std::size_t>(item.DataSize) > blob.size()) {
       throw Error("Invalid package: DataSize of " + ini.Section + " exceeds its Data");
     }
-    item.Data = AllocateBytes(static_cast<std::size_t>(item.DataSize));
-    std::memcpy(item.Data.data(), blob.data(), item.Data.size());
+    item.Data = blob.first(static_cast<std::size_t>(item.DataSize));
   }
   item.CheckSize = ini.ReadBool("CheckSize");
   item.CheckCRC = ini.ReadBool("CheckCRC");
@@ -87,8 +89,11 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   const int32_t file_count = ini.ReadInteger("FileCount");
 
   // A missing item section still gives an item at its defaults, so the count alone decides
-  // how many items there are; a count too large for memory ends in "Out of memory".
+  // how many items there are; a count too large for memory ends in "Out of memory". Room is
+  // made at once for as many items as there are sections, a number the package's size
+  // bounds.
   try {
+    if (file_count > 0) Items.reserve(std::min(static_cast<std::size_t>(file_count), ini.Sections.size()));
     for (int32_t i = 0; i < file_count; ++i) Items.push_back(ReadItem(ini, i));
   } catch (const std::bad_alloc&) {
     Items = std::vector<TFileItem>();  // give the memory back before the message is built

@@ -2,6 +2,7 @@
 // TUpdateFile: everything the update package says, read from its container file: the texts
 // and settings of the pages and the ordered list of update items.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ struct TFileItem {
   std::string UpdateName;
   std::string Path;  // the target's folder below the destination
   int32_t Action = 0;
-  std::vector<uint8_t> Data;  // DataSize bytes when DataSize is positive, else empty
+  // DataSize bytes when DataSize is positive, else empty. The data is only ever read, so it
+  // stays where it lies in the loaded package (see TUpdateFile::LoadFromStream).
+  std::span<const uint8_t> Data;
   int32_t DataSize = 0;
   uint8_t CheckSize = 0;  // the byte as read; only 1 turns the size check on
   uint8_t CheckCRC = 0;
@@ -48,6 +51,9 @@ class TUpdateFile {
   // Clears, then fills the description from a container file. Fails with the container's
   // messages, "Out of memory", or "Invalid package: DataSize of UpdateItem<i> exceeds its
   // Data" for an item whose DataSize is larger than its Data blob.
+  // The items' Data views the reader's bytes: they must outlive the description. The
+  // installer's package lies in its mapped image for the whole run, so it holds no second
+  // copy of a package that can be hundreds of megabytes.
   void LoadFromStream(ByteReader& stream);
   // Releases the items and resets every field but the picture.
   void Clear();

@@ -94,7 +94,8 @@ TEST(ParseBytePatch, NegativePositionsAreRefused) {
 }
 
 TEST(PatchDataOf, TakesDataSizeBytesAndRefusesANegativeSize) {
-  TFileItem item{.Data = {1, 2, 3, 4}, .DataSize = 3};
+  const uint8_t data[] = {1, 2, 3, 4};
+  TFileItem item{.Data = data, .DataSize = 3};
   EXPECT_EQ(PatchDataOf(item).size(), 3u);
   item.DataSize = 9;
   EXPECT_EQ(PatchDataOf(item).size(), 4u);

@@ -87,6 +87,43 @@ TEST(LameIni, NamesMatchIgnoringOnlyAsciiLetterCase) {
   // Cyrillic letters are compared exactly.
   EXPECT_TRUE(ini.ValueExists("_Initialize_", "Ключ"_cp1251));
   EXPECT_FALSE(ini.ValueExists("_Initialize_", "КЛЮЧ"_cp1251));
+  IniFile sections;
+  sections.Add(std::string("Раздел"_cp1251));
+  sections.Add(std::string("РАЗДЕЛ"_cp1251));
+  EXPECT_EQ(Load(WriteIni(sections)).Sections.size(), 2u) << "section names too";
+}
+
+TEST(LameIni, ManySectionsKeepTheirFirstOrderAndMergeDuplicatesMetMuchLater) {
+  // Enough names for the lookups to go through a grown index, and duplicates that come back
+  // in another letter case long after their first appearance.
+  constexpr int kCount = 3000;
+  IniFile file;
+  for (int i = 0; i < kCount; ++i) {
+    file.Add("Item" + std::to_string(i)).Values = {IntValue("Size", i), StrValue("Name", "first")};
+  }
+  for (int i = kCount - 1; i >= 0; i -= 7) {
+    file.Add("ITEM" + std::to_string(i)).Values = {StrValue("NAME", "again"), IniValue{"size", 9, {}},
+                                                   BoolValue("Late", 1)};
+  }
+  auto bytes = WriteIni(file);
+  TLameIni ini = Load(bytes);
+  ASSERT_EQ(ini.Sections.size(), static_cast<std::size_t>(kCount));
+  int i = 0;
+  for (const auto& section : ini.Sections) {
+    SCOPED_TRACE(section.Name);
+    ASSERT_EQ(section.Name, "Item" + std::to_string(i)) << "order of first appearance, name as first met";
+    const bool again = (kCount - 1 - i) % 7 == 0;
+    std::vector<std::string> keys;
+    for (const auto& value : section.Values) keys.push_back(value.Name);
+    const std::vector<std::string> expected_keys = {"Size", "Name", "Late"};
+    EXPECT_EQ(keys, std::vector<std::string>(expected_keys.begin(), expected_keys.begin() + (again ? 3 : 2)));
+    const std::string name = "iTeM" + std::to_string(i);
+    EXPECT_EQ(ini.ReadInteger(name, "SIZE", -1), i) << "an unknown type code keeps the earlier value";
+    EXPECT_EQ(ini.ReadString(name, "name", ""), again ? "again" : "first");
+    EXPECT_EQ(ini.ValueExists(name, "late"), again);
+    ++i;
+  }
+  EXPECT_EQ(ini.FindSection("Item" + std::to_string(kCount)), nullptr);
 }
 
 TEST(LameIni, UnknownTypeCodeReadsNoPayloadAndKeepsAnEarlierValue) {
@@ -201,6 +238,8 @@ TEST(LameIni, LoadingAgainClearsButKeepsTheCurrentSection) {
   ByteReader second(other_bytes);
   ini.LoadFromStream(second);
   EXPECT_EQ(ini.Sections.size(), 1u);
+  EXPECT_EQ(ini.FindSection("_Initialize_"), nullptr) << "nothing of the first load is found";
+  EXPECT_NE(ini.FindSection("only"), nullptr);
   EXPECT_EQ(ini.Section, "Other");
 }
 

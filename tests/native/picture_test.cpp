@@ -65,6 +65,38 @@ TEST(Picture, Decodes16BitPixelsWithDefaultAndExplicitMasks) {
   EXPECT_EQ(picture.Pixels(), (std::vector<uint32_t>{0x00FF00, 0x0000FF}));
 }
 
+TEST(Picture, LargerInfoHeadersDecodeLikeTheClassicOne) {
+  // Many editors save the 108- or 124-byte header versions; with bit fields the masks then
+  // lie inside the header instead of after it.
+  constexpr std::array<uint32_t, 3> k565 = {0xF800, 0x07E0, 0x001F};
+  constexpr std::array<uint32_t, 3> kRedLow = {0x000000FF, 0x0000FF00, 0x00FF0000};
+  const std::vector<uint32_t> colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0x848284};
+  struct Case {
+    const char* name;
+    BmpImage image;
+  };
+  const Case cases[] = {
+      {"16 bits, 5-6-5 bit fields", {.Width = 3, .Height = 2, .Bits = 16, .Pixels = colours, .Masks = k565}},
+      {"32 bits, red in the low byte", {.Width = 3, .Height = 2, .Bits = 32, .Pixels = colours, .Masks = kRedLow}},
+      {"24 bits", {.Width = 3, .Height = 2, .Bits = 24, .Pixels = colours}},
+      {"8 bits with a palette", Indexed(8)},
+  };
+  for (const auto& c : cases) {
+    TPicture classic;
+    classic.LoadFromBmp(WriteBmp(c.image));
+    ASSERT_EQ(classic.Pixels(), Expected(c.image)) << c.name;
+    for (uint32_t header_size : {56u, 108u, 124u}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", header of " << header_size << " bytes");
+      BmpImage image = c.image;
+      image.HeaderSize = header_size;
+      TPicture picture;
+      picture.LoadFromBmp(WriteBmp(image));
+      EXPECT_EQ(picture.Width(), 3);
+      EXPECT_EQ(picture.Pixels(), classic.Pixels());
+    }
+  }
+}
+
 TEST(Picture, ReadsTheOldCoreHeader) {
   ByteWriter w;
   w.WriteU8('B'); w.WriteU8('M'); w.WriteU32(0); w.WriteU32(0); w.WriteU32(14 + 12 + 6);

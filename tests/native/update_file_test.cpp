@@ -11,12 +11,21 @@
 namespace sfx {
 namespace {
 
-TUpdateFile Load(const std::vector<uint8_t>& bytes) {
-  TUpdateFile update;
-  ByteReader stream(bytes);
-  update.LoadFromStream(stream);
-  return update;
+// The description views its items' data in the loaded bytes, so the two are kept together
+// (a move keeps the bytes where they are).
+struct Loaded {
+  std::vector<uint8_t> Package;
+  TUpdateFile Update;
+};
+
+Loaded Load(std::vector<uint8_t> bytes) {
+  Loaded loaded{std::move(bytes), {}};
+  ByteReader stream(loaded.Package);
+  loaded.Update.LoadFromStream(stream);
+  return loaded;
 }
+
+std::vector<uint8_t> Bytes(std::span<const uint8_t> data) { return {data.begin(), data.end()}; }
 
 std::string LoadError(const std::vector<uint8_t>& bytes) {
   TUpdateFile update;
@@ -28,11 +37,11 @@ std::vector<uint8_t> SmallPicture() {
   return WriteBmp({.Width = 2, .Height = 2, .Bits = 24, .Pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}});
 }
 
-TUpdateFile SampleUpdate() {
-  TUpdateFile update;
+UpdateSource SampleUpdate() {
+  UpdateSource update;
   update.ProjectName = "Product 2";
   update.DefaultDir = "$SETDIR$\\Product";
-  update.Backup = 1;
+  update.Compress = 1;
   update.FormCaption = "Product update";
   update.Language = 1;
   update.ButtonCaption = "Start";
@@ -55,7 +64,7 @@ IniValue* FindValue(IniFile& file, std::string_view section, std::string_view ke
 }
 
 TEST(UpdateFile, ReadsEverySettingAndItem) {
-  TUpdateFile update = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
+  const auto [package, update] = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
   EXPECT_EQ(update.ProjectName, "Product 2");
   EXPECT_EQ(update.DefaultDir, "$SETDIR$\\Product");
   EXPECT_EQ(update.Backup, 1);
@@ -75,7 +84,10 @@ TEST(UpdateFile, ReadsEverySettingAndItem) {
   EXPECT_EQ(item.Path, "bin");
   EXPECT_EQ(item.Action, 1);
   EXPECT_EQ(item.DataSize, 3);
-  EXPECT_EQ(item.Data, (std::vector<uint8_t>{9, 8, 7}));
+  EXPECT_EQ(Bytes(item.Data), (std::vector<uint8_t>{9, 8, 7}));
+  // No copy: the data is read where it lies in the package.
+  EXPECT_GE(item.Data.data(), package.data());
+  EXPECT_LE(item.Data.data() + item.Data.size(), package.data() + package.size());
   EXPECT_EQ(item.CheckSize, 2) << "kept as read";
   EXPECT_EQ(item.CheckCRC, 1);
   EXPECT_EQ(item.Size, -5);
@@ -87,7 +99,7 @@ TEST(UpdateFile, ReadsEverySettingAndItem) {
 TEST(UpdateFile, PackageWithoutSettingsLoadsWithDefaults) {
   IniFile file;
   file.Add("Unrelated").Values = {IntValue("X", 1)};
-  TUpdateFile update = Load(WriteIni(file));
+  const auto [package, update] = Load(WriteIni(file));
   EXPECT_EQ(update.Language, 0);
   EXPECT_EQ(update.DocumentType, 0);
   EXPECT_TRUE(update.ProjectName.empty());
@@ -101,7 +113,7 @@ TEST(UpdateFile, SettingsOfAnotherTypeGiveTheirDefaults) {
   *FindValue(file, "_Initialize_", "Language") = StrValue("Language", "1");
   *FindValue(file, "_Initialize_", "ProjectName") = IntValue("ProjectName", 5);
   *FindValue(file, "_Initialize_", "Compress") = IntValue("Compress", 1);
-  TUpdateFile update = Load(WriteIni(file));
+  const auto [package, update] = Load(WriteIni(file));
   EXPECT_EQ(update.Language, 0);
   EXPECT_EQ(update.ProjectName, "");
   EXPECT_EQ(update.Backup, 0);
@@ -130,7 +142,7 @@ TEST(UpdateFile, FileCountDecidesHowManyItemsThereAre) {
       file.Add("UpdateItem" + std::to_string(index)).Values = {StrValue("OriginName", FileName(index)),
                                                                 IntValue("Action", 3)};
     }
-    TUpdateFile update = Load(WriteIni(file));
+    const auto [package, update] = Load(WriteIni(file));
     ASSERT_EQ(update.Items.size(), c.items);
     for (std::size_t i = 0; i < c.items; ++i) {
       bool present = std::find(c.sections.begin(), c.sections.end(), static_cast<int>(i)) != c.sections.end();
@@ -141,9 +153,9 @@ TEST(UpdateFile, FileCountDecidesHowManyItemsThereAre) {
 }
 
 TEST(UpdateFile, TheEleventhItemComesFromUpdateItem10) {
-  TUpdateFile source;
+  UpdateSource source;
   for (int i = 0; i < 11; ++i) source.Items.push_back({.OriginName = "file" + std::to_string(i)});
-  TUpdateFile update = Load(WriteIni(PackageIni(source)));
+  const auto [package, update] = Load(WriteIni(PackageIni(source)));
   ASSERT_EQ(update.Items.size(), 11u);
   EXPECT_EQ(update.Items[10].OriginName, "file10");
 }
@@ -171,7 +183,7 @@ TEST(UpdateFile, DataSizeMeasuresTheItemsData) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TUpdateFile source;
+    UpdateSource source;
     source.Items.push_back({.OriginName = "a", .Action = 2, .Data = blob});
     IniFile file = PackageIni(source);
     if (c.data_size) *FindValue(file, "UpdateItem0", "DataSize") = IntValue("DataSize", *c.data_size);
@@ -181,8 +193,8 @@ TEST(UpdateFile, DataSizeMeasuresTheItemsData) {
       EXPECT_EQ(LoadError(bytes), c.error);
       continue;
     }
-    TUpdateFile update = Load(bytes);
-    EXPECT_EQ(update.Items[0].Data, c.data);
+    const auto [package, update] = Load(bytes);
+    EXPECT_EQ(Bytes(update.Items[0].Data), c.data);
     EXPECT_EQ(update.Items[0].DataSize, c.expected_size);
   }
 }
@@ -192,7 +204,7 @@ TEST(UpdateFile, UnreadablePictureLeavesItEmptyAndTheLoadGoesOn) {
   auto cut_bmp = SmallPicture();
   cut_bmp.resize(cut_bmp.size() - 1);
   for (const auto& picture : {not_bmp, cut_bmp}) {
-    TUpdateFile update = Load(WriteIni(PackageIni(SampleUpdate(), picture)));
+    const auto [package, update] = Load(WriteIni(PackageIni(SampleUpdate(), picture)));
     EXPECT_TRUE(update.Picture.Empty());
     EXPECT_EQ(update.ProjectName, "Product 2");
     EXPECT_EQ(update.Items.size(), 2u);
@@ -211,7 +223,7 @@ TEST(UpdateFile, FailuresOfTheContainerReachTheCaller) {
 }
 
 TEST(UpdateFile, ClearKeepsThePicture) {
-  TUpdateFile update = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
+  auto [package, update] = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
   update.Clear();
   EXPECT_TRUE(update.Items.empty());
   EXPECT_EQ(update.Language, 0);

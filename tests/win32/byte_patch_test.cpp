@@ -3,6 +3,7 @@
 
 #include "common/failure_message.h"
 
+#include <optional>
 #include <random>
 
 #include "authoring/patch_writer.h"
@@ -16,9 +17,9 @@
 namespace sfx::test {
 namespace {
 
-TFileItem PatchItem(std::vector<uint8_t> data) {
-  auto size = static_cast<int32_t>(data.size());
-  return TFileItem{.Action = ActionBytePatch, .Data = std::move(data), .DataSize = size};
+// An item viewing Data, as the loaded package's items do: the caller keeps Data alive.
+TFileItem PatchItem(std::span<const uint8_t> data) {
+  return TFileItem{.Action = ActionBytePatch, .Data = data, .DataSize = static_cast<int32_t>(data.size())};
 }
 
 // The message the applier fails with, or "" when it succeeds.
@@ -109,31 +110,31 @@ TEST(BytePatch, BadPatchDataLeavesTheFileUntouched) {
   std::vector<uint8_t> good_data = WriteBytePatch(good);
   struct Case {
     const char* why;
-    TFileItem item;
+    std::vector<uint8_t> data;
     std::string message;
+    std::optional<int32_t> data_size;  // replaces the data's length as DataSize
   };
   std::vector<Case> cases;
   for (std::size_t size : {std::size_t{0}, std::size_t{15}, std::size_t{16 + 8 + 1}, good_data.size() - 1}) {
-    cases.push_back({"cut short", PatchItem({good_data.begin(), good_data.begin() + static_cast<std::ptrdiff_t>(size)}),
+    cases.push_back({"cut short", {good_data.begin(), good_data.begin() + static_cast<std::ptrdiff_t>(size)},
                      kStreamReadError});
   }
   BytePatchSource too_many = good;
   too_many.RecordCount = 3;
-  cases.push_back({"more records counted than present", PatchItem(WriteBytePatch(too_many)), kStreamReadError});
-  cases.push_back({"negative NewLength", PatchItem(WriteBytePatch({.NewLength = -1, .PatchMode = 0})),
-                   kInvalidBytePatch});
+  cases.push_back({"more records counted than present", WriteBytePatch(too_many), kStreamReadError});
+  cases.push_back({"negative NewLength", WriteBytePatch({.NewLength = -1, .PatchMode = 0}), kInvalidBytePatch});
   BytePatchSource negative_offset = good;
   negative_offset.Records.push_back({.Offset = -1, .Bytes = {1}});
-  cases.push_back({"negative Offset after good records", PatchItem(WriteBytePatch(negative_offset)), kInvalidBytePatch});
-  TFileItem negative_size = PatchItem(good_data);
-  negative_size.DataSize = -1;
-  cases.push_back({"negative DataSize", negative_size, kStreamWriteError});
+  cases.push_back({"negative Offset after good records", WriteBytePatch(negative_offset), kInvalidBytePatch});
+  cases.push_back({"negative DataSize", good_data, kStreamWriteError, -1});
 
   TempFolder folder;
   std::string target = folder.File("target.bin");
   WriteFileBytes(target, Sequence(10));
   for (const auto& c : cases) {
-    EXPECT_EQ(ApplyError(target, c.item), c.message) << c.why;
+    TFileItem item = PatchItem(c.data);
+    if (c.data_size) item.DataSize = *c.data_size;
+    EXPECT_EQ(ApplyError(target, item), c.message) << c.why;
     EXPECT_EQ(ReadFileBytes(target), Sequence(10)) << c.why;
   }
 }
@@ -158,7 +159,8 @@ TEST(BytePatch, OthersMayReadTheTargetButNotWriteIt) {
   TempFolder folder;
   std::string target = folder.File("target.bin");
   WriteFileBytes(target, Sequence(4));
-  auto patch = PatchItem(WriteBytePatch({.NewLength = 4, .PatchMode = 0, .Records = {{.Offset = 0, .Bytes = {9}}}}));
+  const auto patch_data = WriteBytePatch({.NewLength = 4, .PatchMode = 0, .Records = {{.Offset = 0, .Bytes = {9}}}});
+  const TFileItem patch = PatchItem(patch_data);
   auto open_by_other = [&](DWORD access, DWORD share) {
     return UniqueHandle(CreateFileA(target.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
   };

@@ -15,7 +15,7 @@ struct LoadErrorCase {
 };
 
 std::vector<uint8_t> GoodPackage() {
-  TUpdateFile update;
+  UpdateSource update;
   update.ProjectName = "Product";
   update.Language = 1;
   update.Items.push_back({.OriginName = "a.bin", .Action = 4});
@@ -33,7 +33,7 @@ std::vector<LoadErrorCase> LoadErrorCases() {
   std::vector<uint8_t> cut = GoodPackage();
   cut.resize(cut.size() - 3);
   cases.push_back({"cut payload", cut, L"Exception: Stream read error"});
-  TUpdateFile update;
+  UpdateSource update;
   update.Items.push_back({.OriginName = "a.bin", .Action = 3, .Data = {1, 2, 3}});
   IniFile too_large = PackageIni(update);
   for (auto& value : too_large.Find("UpdateItem0")->Values) {

@@ -30,7 +30,7 @@ std::vector<uint8_t> ResourceBytes(HMODULE module, const char* name, const char*
 }
 
 TEST(PeEmbed, NativeInstallerRunsAndKeepsItsResources) {
-  TUpdateFile update;
+  UpdateSource update;
   update.ProjectName = "Product";
   update.Language = 1;
   update.Items.push_back({.OriginName = "a.bin", .Action = 3, .Data = {1, 2, 3, 4, 5}});

@@ -26,9 +26,9 @@ bool RunningUnderWine() {
   return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-TFileItem PatchItem(std::vector<uint8_t> data) {
-  auto size = static_cast<int32_t>(data.size());
-  return TFileItem{.Action = ActionResourcePatch, .Data = std::move(data), .DataSize = size};
+// An item viewing Data, as the loaded package's items do: the caller keeps Data alive.
+TFileItem PatchItem(std::span<const uint8_t> data) {
+  return TFileItem{.Action = ActionResourcePatch, .Data = data, .DataSize = static_cast<int32_t>(data.size())};
 }
 
 std::string ApplyError(const std::string& target, const TFileItem& item) {
@@ -168,30 +168,31 @@ TEST_F(ResourcePatch, BadPatchDataBeginsNothingAndLeavesTheFileUnchanged) {
   auto complete = WriteResourcePatch(good);
   struct Case {
     const char* why;
-    TFileItem item;
+    std::vector<uint8_t> data;
     std::string message;
+    std::optional<int32_t> data_size;  // replaces the data's length as DataSize
   };
   std::vector<Case> cases = {
-      {"third entry cut short", PatchItem({complete.begin(), complete.end() - 2}), kStreamReadError},
-      {"no data", PatchItem({}), kStreamReadError},
-      {"count beyond the entries", PatchItem(WriteResourcePatch(good, 4)), kStreamReadError},
+      {"third entry cut short", {complete.begin(), complete.end() - 2}, kStreamReadError},
+      {"no data", {}, kStreamReadError},
+      {"count beyond the entries", WriteResourcePatch(good, 4), kStreamReadError},
   };
   auto with = [&](ResourceEntrySource bad) {
     auto entries = good;
     entries.push_back(std::move(bad));
-    return PatchItem(WriteResourcePatch(entries));
+    return WriteResourcePatch(entries);
   };
   cases.push_back({"type 0", with({.Type = uint16_t{0}, .Name = uint16_t{1}, .Data = Text("x")}), kInvalidResourcePatch});
   cases.push_back({"name 0", with({.Type = uint16_t{kRcData}, .Name = uint16_t{0}, .Data = Text("x")}),
                    kInvalidResourcePatch});
   cases.push_back({"negative size", with({.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .ResourceSize = -1}),
                    kInvalidResourcePatch});
-  TFileItem negative = PatchItem(complete);
-  negative.DataSize = -1;
-  cases.push_back({"negative DataSize", negative, kStreamWriteError});
+  cases.push_back({"negative DataSize", complete, kStreamWriteError, -1});
 
   for (const auto& c : cases) {
-    EXPECT_EQ(ApplyError(target_, c.item), c.message) << c.why;
+    TFileItem item = PatchItem(c.data);
+    if (c.data_size) item.DataSize = *c.data_size;
+    EXPECT_EQ(ApplyError(target_, item), c.message) << c.why;
     EXPECT_TRUE(ReadFileBytes(target_) == before) << c.why << ": file changed";
   }
 }
@@ -201,7 +202,8 @@ bool IsSystemError(const std::string& message) {
 }
 
 TEST_F(ResourcePatch, TargetsThatAreNoWritablePeFileGiveTheSystemError) {
-  auto patch = PatchItem(WriteResourcePatch({{.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("x")}}));
+  const auto patch_data = WriteResourcePatch({{.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("x")}});
+  const TFileItem patch = PatchItem(patch_data);
 
   // Wine reports no reason for a missing file (code 0); Windows says the file is not found.
   std::string missing = ApplyError(folder_.File("missing.exe"), patch);

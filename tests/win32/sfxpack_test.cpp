@@ -16,7 +16,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
 TEST(Sfxpack, EmbedsAPackageThatTheInstallerLoads) {
   TempFolder folder;
-  TUpdateFile update;
+  UpdateSource update;
   update.Language = 1;
   WriteFileBytes(folder.File("package.lr4"), WriteIni(PackageIni(update)));
   ASSERT_EQ(RunSfxpack("embed " + Quoted(SiblingPath("sfxpatch.exe")) + " " + Quoted(folder.File("package.lr4")) +

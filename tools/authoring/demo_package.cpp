@@ -40,7 +40,7 @@ std::vector<uint8_t> DemoBytePatch() {
 }  // namespace
 
 std::vector<uint8_t> DemoPackage() {
-  TUpdateFile update;
+  UpdateSource update;
   update.ProjectName = "sfxpatch Demo 2.0";
   update.FormCaption = "sfxpatch Demo 2.0 Update";
   update.ButtonCaption = "Update";

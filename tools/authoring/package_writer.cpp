@@ -61,12 +61,12 @@ std::vector<uint8_t> WriteIni(const IniFile& file) {
   return w.TakeBytes();
 }
 
-IniFile PackageIni(const TUpdateFile& update, std::span<const uint8_t> picture) {
+IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture) {
   IniFile file;
   auto& settings = file.Add("_Initialize_");
   settings.Values = {
       StrValue("ProjectName", update.ProjectName),   StrValue("DefaultDir", update.DefaultDir),
-      BoolValue("Compress", update.Backup),          StrValue("FormCaption", update.FormCaption),
+      BoolValue("Compress", update.Compress),        StrValue("FormCaption", update.FormCaption),
       IntValue("Language", update.Language),         StrValue("ButtonCaption", update.ButtonCaption),
       IntValue("DocumentType", update.DocumentType), StrValue("DocumentText", update.DocumentText),
       StrValue("AutorName", update.AutorName),       StrValue("AutorMail", update.AutorMail),
@@ -75,7 +75,7 @@ IniFile PackageIni(const TUpdateFile& update, std::span<const uint8_t> picture) 
   };
   if (!picture.empty()) settings.Values.push_back(BlobValue("Picture", picture));
   for (std::size_t i = 0; i < update.Items.size(); ++i) {
-    const TFileItem& item = update.Items[i];
+    const UpdateItemSource& item = update.Items[i];
     auto& section = file.Add("UpdateItem" + IntToStr(static_cast<int64_t>(i)));
     section.Values = {
         StrValue("OriginName", item.OriginName),

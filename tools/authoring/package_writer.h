@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "package/update_file.h"
+#include "authoring/update_source.h"
 
 namespace sfx {
 
@@ -44,6 +44,6 @@ std::vector<uint8_t> WriteIni(const IniFile& file);
 // A well-formed package for an update description: "_Initialize_" with every setting,
 // FileCount, and one "UpdateItem<i>" section per item whose DataSize is its data's length.
 // Picture is the BMP file image to store (none when empty).
-IniFile PackageIni(const TUpdateFile& update, std::span<const uint8_t> picture = {});
+IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture = {});
 
 }  // namespace sfx

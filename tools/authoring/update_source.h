@@ -1,0 +1,38 @@
+#pragma once
+// What an authoring tool puts into a package: the settings of an update and its items, each
+// item holding its own data. (The installer's TUpdateFile only views its items' data where
+// it lies in the loaded package, so it cannot be built up from scratch.)
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sfx {
+
+struct UpdateItemSource {
+  std::string OriginName;
+  std::string UpdateName;
+  std::string Path;
+  int32_t Action = 0;
+  std::vector<uint8_t> Data;  // written as "Data", and its length as "DataSize"
+  uint8_t CheckSize = 0;
+  uint8_t CheckCRC = 0;
+  int32_t Size = 0;
+  int32_t CRC = 0;
+};
+
+struct UpdateSource {
+  std::string ProjectName;
+  std::string DefaultDir;
+  uint8_t Compress = 0;  // the installer loads it into Backup
+  std::string FormCaption;
+  int32_t Language = 0;
+  std::string ButtonCaption;
+  int32_t DocumentType = 0;
+  std::string DocumentText;
+  std::string AutorName;
+  std::string AutorMail;
+  std::string AutorWWW;
+  std::vector<UpdateItemSource> Items;
+};
+
+}  // namespace sfx
