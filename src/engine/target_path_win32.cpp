@@ -5,7 +5,7 @@
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "engine/folder_containment_win32.h"
-#include "flow/program_folder_win32.h"
+#include "base/program_folder_win32.h"
 
 namespace sfx {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/default_captions.h"
+#include "ui/default_captions.h"
 
 namespace sfx {
 

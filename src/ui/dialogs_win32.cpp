@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "base/lead_bytes_win32.h"
-#include "cipher/default_captions.h"
+#include "ui/default_captions.h"
 #include "ui/dialog_caption.h"
 #include "ui/display_text_win32.h"
 #include "ui/folder_rules.h"

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "base/error.h"
-#include "flow/language.h"
+#include "base/language.h"
 
 namespace sfx {
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/gui_strings.h"
 
 #include "cipher/string_cipher.h"
-#include "flow/language.h"
+#include "base/language.h"
 
 namespace sfx {
 

@@ -3,7 +3,7 @@
 #include "authoring/string_encipher.h"
 #include "base/cp1251.h"
 #include "cipher/string_cipher.h"
-#include "flow/language.h"
+#include "base/language.h"
 #include "ui/dialog_caption.h"
 #include "ui/gui_strings.h"
 

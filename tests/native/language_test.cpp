@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp1251.h"
-#include "flow/language.h"
+#include "base/language.h"
 
 namespace sfx {
 namespace {

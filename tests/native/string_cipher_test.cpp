@@ -6,7 +6,7 @@
 #include "authoring/caption_key_material.h"
 #include "authoring/string_encipher.h"
 #include "authoring/twofish_key_schedule.h"
-#include "cipher/default_captions.h"
+#include "ui/default_captions.h"
 #include "base/error.h"
 #include "cipher/string_cipher.h"
 

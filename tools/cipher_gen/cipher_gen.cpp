@@ -4,7 +4,7 @@
 //   cipher_gen CONTEXT_CPP CAPTIONS_CPP
 //
 // scripts/gen-captions builds it and rewrites src/cipher/string_cipher_context.cpp and
-// src/cipher/default_captions.cpp.
+// src/ui/default_captions.cpp.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -53,7 +53,7 @@ std::string ContextSource(const sfx::CipherContext& context) {
 
 std::string CaptionsSource(const sfx::CipherContext& context) {
   std::ostringstream out;
-  out << kHeader << "#include \"cipher/default_captions.h\"\n\nnamespace sfx {\nnamespace {\n\n";
+  out << kHeader << "#include \"ui/default_captions.h\"\n\nnamespace sfx {\nnamespace {\n\n";
   for (const auto& caption : sfx::kPlainCaptions) {
     out << "constexpr char " << caption.Name << "Russian[] = "
         << EscapedLiteral(sfx::EncipherGuiString(context, caption.Russian)) << ";\n";

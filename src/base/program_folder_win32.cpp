@@ -1,4 +1,4 @@
-#include "flow/program_folder_win32.h"
+#include "base/program_folder_win32.h"
 
 #include <windows.h>
 

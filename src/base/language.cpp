@@ -1,4 +1,4 @@
-#include "flow/language.h"
+#include "base/language.h"
 
 namespace sfx {
 namespace {
