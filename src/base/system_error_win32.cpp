@@ -27,6 +27,6 @@ std::string SystemErrorMessage(DWORD code) {
   return "System Error.  Code: " + IntToStr(code) + ".\r\n" + SystemErrorText(code);
 }
 
-void ThrowSystemError(DWORD code) { throw Error(SystemErrorMessage(code)); }
+void ThrowSystemError(DWORD code) { throw Error(SystemErrorMessage(code), code); }
 
 }  // namespace sfx

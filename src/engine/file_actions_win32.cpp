@@ -25,7 +25,7 @@ bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERRO
 std::string FolderOf(const std::string& target) { return std::string(FolderOfPath(target, SystemLeadBytes())); }
 
 [[noreturn]] void CannotCreate(const std::string& target, DWORD code) {
-  throw Error("Cannot create file \"" + FullPathName(target) + "\". " + SystemErrorText(code));
+  throw Error("Cannot create file \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
 }
 
 // A file of ours beside the target that is removed unless it has been moved into place.

@@ -1,5 +1,7 @@
 #include "engine/update_run_win32.h"
 
+#include <windows.h>
+
 #include <optional>
 #include <set>
 #include <string>
@@ -55,17 +57,24 @@ void ApplyAction(const std::string& target, const TFileItem& item) {
   }
 }
 
-// The message a failing item step shows; every failure is caught here, so an item can never
-// end the run.
+struct ItemFailure {
+  std::string Message;
+  uint32_t SystemCode = 0;
+};
+
+// How a failing item step failed; every failure is caught here, so an item can never end the
+// run.
 template <typename Step>
-std::optional<std::string> FailureOf(Step&& step) {
+std::optional<ItemFailure> FailureOf(Step&& step) {
   try {
     step();
     return std::nullopt;
+  } catch (const Error& failure) {
+    return ItemFailure{failure.Message(), failure.SystemCode()};
   } catch (const std::exception& failure) {
-    return MessageOf(failure);
+    return ItemFailure{MessageOf(failure)};
   } catch (...) {
-    return std::string(kUnknownFailure);
+    return ItemFailure{kUnknownFailure};
   }
 }
 
@@ -138,15 +147,25 @@ class UpdateRun {
     return true;
   }
 
-  bool Skip(const std::string& message) {
-    display_.LogLine(Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") + MixedText::System(message),
-                     Red);
+  bool Skip(const ItemFailure& failure) {
+    display_.LogLine(
+        Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") + MixedText::System(failure.Message), Red);
+    if (failure.SystemCode == ERROR_ACCESS_DENIED && !hinted_elevation_) {
+      // A product under Program Files cannot be changed by a standard user: say once what helps.
+      hinted_elevation_ = true;
+      display_.LogLine(Pick("Возможно, обновление нужно запустить от имени администратора: щёлкните по нему правой "
+                            "кнопкой мыши и выберите «Запуск от имени администратора»."_cp1251,
+                            "The update may need to be started as administrator: right-click it and choose "
+                            "\"Run as administrator\"."),
+                       Red);
+    }
     return false;
   }
 
   const TUpdateFile& update_;
   RunDisplay& display_;
   std::set<std::string> backed_up_;
+  bool hinted_elevation_ = false;
 };
 
 }  // namespace

@@ -192,6 +192,24 @@ TEST_F(UpdateRunTest, ABackupThatCannotBeWrittenSkipsTheItemAndLeavesItsTarget) 
   EXPECT_EQ(ReadFileBytes(File("data.bin")), Bytes("original"));
 }
 
+TEST_F(UpdateRunTest, AccessDeniedAddsTheAdministratorHintOnce) {
+  for (const char* name : {"a.txt", "b.txt"}) {
+    WriteFileBytes(File(name), Bytes("read-only"));
+    SetFileAttributesA(File(name).c_str(), FILE_ATTRIBUTE_READONLY);
+    Add({.OriginName = name, .Action = ActionDeleteFile});
+  }
+  const std::string denied = "{red} has been skipped, error: System Error.  Code: 5.\r\n" +
+                             SystemErrorText(ERROR_ACCESS_DENIED) + "\r\n";
+  const std::string hint =
+      "{red}The update may need to be started as administrator: right-click it and choose \"Run as administrator\".\r\n";
+  EXPECT_EQ(Run(), Opening(2) + Heading("a.txt", 0) + denied + hint + Heading("b.txt", 1) + denied +
+                       "{white}\r\n{red}Update finished with errors: 2 of 2 files not updated !\r\n<progress 0><refresh>");
+  for (const char* name : {"a.txt", "b.txt"}) {
+    EXPECT_EQ(ReadFileBytes(File(name)), Bytes("read-only"));
+    SetFileAttributesA(File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 TEST_F(UpdateRunTest, RussianTextsNamesAndMessagesKeepTheirCodePages) {
   SetInterfaceLanguage(kRussian);
   WriteFileBytes(File("a.bin"), Bytes("1"));
