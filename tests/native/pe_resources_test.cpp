@@ -62,7 +62,8 @@ TEST(PeResources, InstallerKeepsEveryResourceAndAddsThePackageInANewLastSection)
   EXPECT_EQ(after.Directory(kPeResourceDirectory).Size, added.VirtualSize);
   EXPECT_EQ(GetU32(out, after.SizeOfImageOffset()), added.VirtualAddress + 0x1000);
   EXPECT_EQ(after.SizeOfInitializedData(), before.SizeOfInitializedData() + added.RawSize);
-  EXPECT_EQ(GetU32(out, after.CheckSumOffset()), 0u);
+  // Its value is checked against the system's own computation under Wine.
+  EXPECT_NE(GetU32(out, after.CheckSumOffset()), 0u);
   // Every section's bytes stay where they were.
   const auto& last = before.Sections().back();
   EXPECT_TRUE(std::equal(stub.begin() + last.RawOffset, stub.end(), out.begin() + last.RawOffset));

@@ -41,6 +41,44 @@ void CheckRoomForSectionHeader(const PeImage& pe) {
   }
 }
 
+// The image checksum that the system's image tools compute and check: the file as 16-bit
+// little-endian words (an odd last byte as a word of its own) added with end-around carry,
+// folded to 16 bits, plus the file's length. The checksum field itself counts as zero.
+class PeChecksum {
+ public:
+  void Add(std::span<const uint8_t> bytes) {
+    std::size_t i = 0;
+    if (odd_ && !bytes.empty()) {
+      Word(static_cast<uint32_t>(bytes[0]) << 8 | pending_);
+      odd_ = false;
+      i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2) Word(uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8);
+    if (i < bytes.size()) {
+      pending_ = bytes[i];
+      odd_ = true;
+    }
+    length_ += bytes.size();
+  }
+
+  uint32_t Finish() {
+    if (odd_) Word(pending_);
+    odd_ = false;
+    return static_cast<uint32_t>(sum_ + length_);
+  }
+
+ private:
+  void Word(uint32_t word) {
+    sum_ += word;
+    sum_ = (sum_ & 0xFFFF) + (sum_ >> 16);
+  }
+
+  uint64_t sum_ = 0;
+  uint64_t length_ = 0;
+  uint32_t pending_ = 0;
+  bool odd_ = false;
+};
+
 ByteSink AppendTo(std::vector<uint8_t>& out) {
   return [&out](std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
 }
@@ -89,20 +127,27 @@ void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& re
   PutU16(bytes, pe.NumberOfSectionsOffset(), static_cast<uint16_t>(pe.Sections().size() + 1));
   PutU32(bytes, pe.SizeOfImageOffset(), static_cast<uint32_t>(image_size));
   PutU32(bytes, pe.SizeOfInitializedDataOffset(), static_cast<uint32_t>(initialized));
-  // Only drivers and a few system DLLs must carry a valid checksum; zero means "none".
-  PutU32(bytes, pe.CheckSumOffset(), 0);
+  PutU32(bytes, pe.CheckSumOffset(), 0);  // set once the rest is known, below
   PutU32(bytes, pe.DirectoryOffset(kPeResourceDirectory), static_cast<uint32_t>(section_rva));
   PutU32(bytes, pe.DirectoryOffset(kPeResourceDirectory) + 4, layout.Size);
 
-  sink(prefix);
-  sink(layout.Head);
-  uint64_t written = layout.Head.size();
-  for (const auto& piece : layout.Pieces) {
-    WriteZeros(sink, piece.Offset - written);
-    sink(piece.Data);
-    written = uint64_t{piece.Offset} + piece.Data.size();
-  }
-  WriteZeros(sink, raw_size - written);
+  const auto emit = [&](const ByteSink& to) {
+    to(prefix);
+    to(layout.Head);
+    uint64_t written = layout.Head.size();
+    for (const auto& piece : layout.Pieces) {
+      WriteZeros(to, piece.Offset - written);
+      to(piece.Data);
+      written = uint64_t{piece.Offset} + piece.Data.size();
+    }
+    WriteZeros(to, raw_size - written);
+  };
+  // The checksum covers the whole output, so the output is walked once for it (with the
+  // field itself zero) before it is written.
+  PeChecksum checksum;
+  emit([&checksum](std::span<const uint8_t> piece) { checksum.Add(piece); });
+  PutU32(bytes, pe.CheckSumOffset(), checksum.Finish());
+  emit(sink);
 }
 
 std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const ResourceList& resources) {
