@@ -244,7 +244,8 @@ TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
        {"--stub", stub}, m + ":4: \"data/guide.txt\": the character \"ß\" (U+00DF) does not fit code page 1251"},
       {"a stub that is no PE file", head, {"--stub", dir.File("data/a.txt")}, dir.File("data/a.txt") + ": Invalid PE file: no DOS header"},
       {"no stub beside sfxpack", head, {},
-       "no sfxpatch.exe beside sfxpack (\"/nowhere/sfxpatch.exe\"): give the installer stub with --stub"},
+       "no sfxpatch.exe beside sfxpack (\"" + (fs::path("/nowhere") / "sfxpatch.exe").string() +
+           "\"): give the installer stub with --stub"},
       {"a bad manifest", head + "[item]\nname = a\naction = replace\n", {"--stub", stub}, m + ":3: a replace item needs \"data\""},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "authoring/folder_diff.h"
 
+#include <algorithm>
 #include <map>
 
 #include "authoring/byte_diff.h"
@@ -67,13 +68,11 @@ class ManifestWriter {
   // a folder below the root (so that the tree can move as a whole), else the full path.
   std::string Reference(const fs::path& root, const std::string& relative) const {
     const fs::path file = fs::absolute(root / fs::path(relative)).lexically_normal();
-    auto f = file.begin();
-    auto b = base_.begin();
-    std::size_t shared = 0;
-    for (; f != file.end() && b != base_.end() && *f == *b; ++f, ++b) ++shared;
-    const std::size_t root_parts = std::distance(file.root_path().begin(), file.root_path().end());
     const fs::path from_base = file.lexically_relative(base_);
-    return (shared > root_parts && !from_base.empty() ? from_base : file).generic_string();
+    const auto climbs = std::count(from_base.begin(), from_base.end(), fs::path(".."));
+    const fs::path below_root = base_.relative_path();
+    const auto depth = std::distance(below_root.begin(), below_root.end());
+    return (!from_base.empty() && climbs < depth ? from_base : file).generic_string();
   }
 
   std::string OldFile(const std::string& relative) const { return Reference(old_, relative); }

@@ -26,7 +26,7 @@ std::string ActionName(int32_t action) {
     case ActionReplaceFile: return "replace";
     case ActionDeleteFile: return "delete";
     case ActionRunFile: return "run";
-    default: return "none (" + IntToStr(action) + ")";
+    default: return std::string("none (").append(IntToStr(action)).append(")");
   }
 }
 
@@ -80,7 +80,7 @@ class Lister {
   }
 
   std::string NameKey(const ResourceKey& key) const {
-    return key.IsText() ? "\"" + Text(key.Text) + "\"" : IntToStr(key.Id);
+    return key.IsText() ? std::string("\"").append(Text(key.Text)).append("\"") : IntToStr(key.Id);
   }
 
   std::vector<std::string> PatchDetails(const TFileItem& item) const {
@@ -95,12 +95,12 @@ class Lister {
         for (const ResourcePatchEntry& entry : ParseResourcePatch(data)) {
           const std::string key = TypeKey(entry.Type) + " " + NameKey(entry.Name) + " language " + IntToStr(entry.LanguageId);
           details.push_back(entry.ResourceData.empty()
-                                ? "delete " + key
-                                : "put " + key + ", " + IntToStr(static_cast<int64_t>(entry.ResourceData.size())) + " bytes");
+                                ? std::string("delete ").append(key)
+                                : std::string("put ").append(key).append(", ").append(IntToStr(static_cast<int64_t>(entry.ResourceData.size()))).append(" bytes"));
         }
       }
     } catch (const std::exception& failure) {
-      details.push_back("the installer would skip this item: " + MessageOf(failure));
+      details.push_back(std::string("the installer would skip this item: ").append(MessageOf(failure)));
     }
     return details;
   }
