@@ -26,13 +26,27 @@ struct Section {
   std::vector<Entry> Entries;
 };
 
-constexpr std::array<std::pair<std::string_view, int32_t>, 5> kActions = {{
-    {"resources", ActionResourcePatch},
-    {"bytes", ActionBytePatch},
-    {"replace", ActionReplaceFile},
-    {"delete", ActionDeleteFile},
-    {"run", ActionRunFile},
-}};
+// Each action takes its own keys besides the common ones, and needs some of them; a key of
+// another action is a mistake worth naming.
+struct ActionKind {
+  std::string_view Name;
+  int32_t Code;
+  std::vector<std::string_view> Keys;
+  std::vector<std::string_view> Required;
+};
+
+const std::array<ActionKind, 5>& Actions() {
+  static const std::array<ActionKind, 5> actions = {{
+      {"resources", ActionResourcePatch, {"put", "delete"}, {}},
+      {"bytes", ActionBytePatch, {"from", "to"}, {"from", "to"}},
+      {"replace", ActionReplaceFile, {"data"}, {"data"}},
+      {"delete", ActionDeleteFile, {}, {}},
+      {"run", ActionRunFile, {}, {}},
+  }};
+  return actions;
+}
+
+constexpr std::array<std::string_view, 4> kCommonItemKeys = {"folder", "name", "action", "check-size"};
 
 class Parser {
  public:
@@ -204,29 +218,19 @@ class Parser {
 
     const Entry* action = Find(entries, "action");
     if (action == nullptr) Fail(section.Line, "[item] has no \"action\" (resources, bytes, replace, delete or run)");
-    const auto known = std::find_if(kActions.begin(), kActions.end(), [&](const auto& a) { return a.first == action->Value; });
-    if (known == kActions.end()) {
+    const auto& actions = Actions();
+    const auto kind = std::find_if(actions.begin(), actions.end(), [&](const ActionKind& a) { return a.Name == action->Value; });
+    if (kind == actions.end()) {
       Fail(action->Line, "unknown action \"" + action->Value + "\" (resources, bytes, replace, delete or run)");
     }
-    item.Action = known->second;
-
-    // Each action takes its own keys; a key of another action is a mistake worth naming.
-    const std::map<int32_t, std::vector<std::string_view>> keys_of = {
-        {ActionResourcePatch, {"put", "delete"}},
-        {ActionBytePatch, {"from", "to"}},
-        {ActionReplaceFile, {"data"}},
-        {ActionDeleteFile, {}},
-        {ActionRunFile, {}},
-    };
-    const auto& own = keys_of.at(item.Action);
+    item.Action = kind->Code;
     for (const auto& [key, entry] : entries) {
-      const bool common = key == "folder" || key == "name" || key == "action" || key == "check-size";
-      if (!common && std::find(own.begin(), own.end(), key) == own.end()) {
+      const bool common = std::find(kCommonItemKeys.begin(), kCommonItemKeys.end(), key) != kCommonItemKeys.end();
+      if (!common && std::find(kind->Keys.begin(), kind->Keys.end(), key) == kind->Keys.end()) {
         Fail(entry->Line, "\"" + key + "\" does not belong to a " + action->Value + " item");
       }
     }
-    for (std::string_view key : own) {
-      if (key == "put" || key == "delete") continue;
+    for (std::string_view key : kind->Required) {
       if (Find(entries, std::string(key)) == nullptr) {
         Fail(section.Line, "a " + action->Value + " item needs \"" + std::string(key) + "\"");
       }
