@@ -45,7 +45,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), partial_(path
 }
 
 OutputFile::~OutputFile() {
-  if (committed_) return;
+  if (finished_) return;
   out_.close();
   std::error_code ignored;
   fs::remove(partial_, ignored);
@@ -55,7 +55,7 @@ void OutputFile::Fail(const std::string& what) {
   out_.close();
   std::error_code ignored;
   fs::remove(partial_, ignored);
-  committed_ = true;  // nothing left to remove
+  finished_ = true;  // the partial file is gone already
   throw Error(what);
 }
 
@@ -74,7 +74,7 @@ void OutputFile::Commit(bool executable) {
   }
   fs::rename(partial_, path_, error);
   if (error) Fail("Cannot move \"" + partial_ + "\" to \"" + path_ + "\": " + error.message());
-  committed_ = true;
+  finished_ = true;
 }
 
 }  // namespace sfx

@@ -34,7 +34,7 @@ class OutputFile {
   std::string path_;
   std::string partial_;
   std::ofstream out_;
-  bool committed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace sfx

@@ -50,6 +50,7 @@ class ManifestWriter {
 
   void Item(const std::string& relative, std::string_view action, const std::vector<std::string>& lines,
             const std::string& comment = "") {
+    ++item_count_;
     text_ += "\n";
     if (!comment.empty()) text_ += "# " + comment + "\n";
     text_ += "[item]\n";
@@ -78,12 +79,14 @@ class ManifestWriter {
   std::string OldFile(const std::string& relative) const { return Reference(old_, relative); }
   std::string NewFile(const std::string& relative) const { return Reference(new_, relative); }
   std::string Text() { return std::move(text_); }
+  std::size_t ItemCount() const { return item_count_; }
 
  private:
   fs::path old_;
   fs::path new_;
   fs::path base_;
   std::string text_;
+  std::size_t item_count_ = 0;
 };
 
 }  // namespace
@@ -142,6 +145,7 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
       manifest.Item(relative, "replace", {to_line}, "A byte patch would not be smaller than the file.");
     }
   }
+  diff.ItemCount = manifest.ItemCount();
   diff.Manifest = manifest.Text();
   return diff;
 }

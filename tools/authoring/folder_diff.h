@@ -11,6 +11,7 @@ namespace sfx {
 
 struct FolderDiff {
   std::string Manifest;               // UTF-8 manifest text
+  std::size_t ItemCount = 0;
   std::vector<std::string> Warnings;  // what the vendor must see to, one line each
 };
 

@@ -150,8 +150,10 @@ class Lister {
 
 }  // namespace
 
+bool IsPeFile(std::span<const uint8_t> file) { return file.size() >= 2 && file[0] == 'M' && file[1] == 'Z'; }
+
 std::span<const uint8_t> PackageIn(std::span<const uint8_t> file) {
-  if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') return file;
+  if (!IsPeFile(file)) return file;
   const ResourceList resources = ReadResources(PeImage(file));
   const ResourceId type = ResourceId::Numbered(kRtRcData);
   const ResourceId name = ResourceId::Named(kPackageName);

@@ -7,6 +7,9 @@
 
 namespace sfx {
 
+// True when File begins as a PE file does (an installer), rather than as a package.
+bool IsPeFile(std::span<const uint8_t> file);
+
 // The package in File: the RCDATA resource "LR4" of an installer, or File itself when it is
 // not a PE file. An installer without one fails with "Resource LR4 not found", as the
 // installer itself does.

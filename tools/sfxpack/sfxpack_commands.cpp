@@ -52,8 +52,13 @@ void WriteInstallerFile(std::span<const uint8_t> stub, const std::string& stub_n
     const ProgressStage stage(progress, "Writing", stub.size() + package.size());
     AboutFile(stub_name, [&] {
       WriteInstaller(stub, package, [&](std::span<const uint8_t> bytes) {
-        out.Write(bytes);
-        progress.Advance(bytes.size());
+        // The package comes as one piece: in steps, the progress moves while it is written.
+        constexpr std::size_t kStep = 1 << 20;
+        for (std::size_t at = 0; at < bytes.size(); at += kStep) {
+          const auto step = bytes.subspan(at, std::min(kStep, bytes.size() - at));
+          out.Write(step);
+          progress.Advance(step.size());
+        }
       });
     });
   }
@@ -86,7 +91,7 @@ void Inspect(const Options& options, std::ostream& out) {
   const std::vector<uint8_t> file = ReadWholeFile(options.File);
   AboutFile(options.File, [&] {
     const std::span<const uint8_t> package = PackageIn(file);
-    const bool installer = package.data() != file.data() || package.size() != file.size();
+    const bool installer = IsPeFile(file);
     const std::string listing = ListPackage(package);
     out << options.File << ": " << (installer ? "an installer carrying a package of " : "a package of ")
         << Bytes(package.size()) << "\n\n"
@@ -97,7 +102,7 @@ void Inspect(const Options& options, std::ostream& out) {
 void Extract(const Options& options, std::ostream& out) {
   const std::vector<uint8_t> file = ReadWholeFile(options.File);
   const std::span<const uint8_t> package = AboutFile(options.File, [&] {
-    if (file.size() < 2 || file[0] != 'M' || file[1] != 'Z') throw Error("not an installer (no PE file)");
+    if (!IsPeFile(file)) throw Error("not an installer (no PE file)");
     return PackageIn(file);
   });
   WriteWholeFile(options.Package, package);
@@ -109,10 +114,7 @@ void Diff(const Options& options, Progress& progress, std::ostream& out, std::os
       DiffFolders(options.OldFolder, options.NewFolder, fs::absolute(options.Output).parent_path(), progress);
   for (const std::string& warning : diff.Warnings) err << "sfxpack: warning: " << warning << "\n";
   WriteWholeFile(options.Output, std::span(reinterpret_cast<const uint8_t*>(diff.Manifest.data()), diff.Manifest.size()));
-  std::size_t items = 0;
-  for (std::size_t at = diff.Manifest.find("[item]"); at != std::string::npos; at = diff.Manifest.find("[item]", at + 1)) {
-    ++items;
-  }
+  const std::size_t items = diff.ItemCount;
   out << "Wrote " << options.Output << ": " << items << (items == 1 ? " item" : " items")
       << ". Fill in its [update] settings, then run sfxpack build.\n";
 }
