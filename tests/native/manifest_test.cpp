@@ -26,7 +26,7 @@ mail = mail@example.com
 web = www.example.com
 
 [item]
-folder = bin\plugins
+folder = bin/plugins
 name = редактор.exe
 action = resources
 check-size = 0x1000
@@ -138,6 +138,7 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
       {head + "picture =\n", "m:3: \"picture\" names no file"},
       {head + "[item]\naction = delete\n", "m:3: [item] has no \"name\""},
       {item, "m:3: [item] has no \"action\" (resources, bytes, replace, delete or run)"},
+      {head + "[item]\nname = bin\\a.exe\n", "m:4: \"name\" is a file name, not a path: its folder goes into \"folder\""},
       {item + "action = delete\nsize = 4\n", "m:6: unknown key \"size\" in [item]"},
       {item + "action = patch\n", "m:5: unknown action \"patch\" (resources, bytes, replace, delete or run)"},
       {item + "action = delete\ndata = x\n", "m:6: \"data\" does not belong to a delete item"},

@@ -211,9 +211,14 @@ class Parser {
                                  {"put", "delete"}, "[item]");
     ManifestItem item;
     item.Line = section.Line;
+    // The installer joins folders with backslashes; a vendor on Linux writes slashes.
     item.Folder = Text(entries, "folder");
+    std::replace(item.Folder.begin(), item.Folder.end(), '/', '\\');
     const Entry* name = Find(entries, "name");
     if (name == nullptr || name->Value.empty()) Fail(section.Line, "[item] has no \"name\"");
+    if (name->Value.find_first_of("/\\") != std::string::npos) {
+      Fail(name->Line, "\"name\" is a file name, not a path: its folder goes into \"folder\"");
+    }
     item.Name = Encode(*name);
 
     const Entry* action = Find(entries, "action");
