@@ -139,6 +139,15 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
       {head + "[item]\naction = delete\n", "m:3: [item] has no \"name\""},
       {item, "m:3: [item] has no \"action\" (resources, bytes, replace, delete or run)"},
       {head + "[item]\nname = bin\\a.exe\n", "m:4: \"name\" is a file name, not a path: its folder goes into \"folder\""},
+      {head + "[item]\nfolder = bin/../..\nname = a.exe\n",
+       "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+       "which the installer refuses"},
+      {head + "[item]\nfolder = $PATH$\\x\nname = a.exe\n",
+       "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+       "which the installer refuses"},
+      {head + "[item]\nname = C:a.exe\n",
+       "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+       "which the installer refuses"},
       {item + "action = delete\nsize = 4\n", "m:6: unknown key \"size\" in [item]"},
       {item + "action = patch\n", "m:5: unknown action \"patch\" (resources, bytes, replace, delete or run)"},
       {item + "action = delete\ndata = x\n", "m:6: \"data\" does not belong to a delete item"},

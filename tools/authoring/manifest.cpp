@@ -9,6 +9,7 @@
 #include "authoring/resource_type_names.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "engine/target_path.h"
 #include "package/update_file.h"
 
 namespace sfx {
@@ -220,6 +221,18 @@ class Parser {
       Fail(name->Line, "\"name\" is a file name, not a path: its folder goes into \"folder\"");
     }
     item.Name = Encode(*name);
+    // The installer refuses an item that could reach outside the destination folder; better
+    // to hear it now than from every user's log.
+    const PathLookups lookups{[] { return std::string("C:\\Windows\\System32"); },
+                              [] { return std::string("C:\\Setup\\"); }};
+    try {
+      ResolveContainedTargetPath("C:\\Product\\", item.Folder, item.Name, lookups);
+    } catch (const Error&) {
+      const Entry* folder = Find(entries, "folder");
+      Fail(folder != nullptr ? folder->Line : name->Line,
+           "the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+           "which the installer refuses");
+    }
 
     const Entry* action = Find(entries, "action");
     if (action == nullptr) Fail(section.Line, "[item] has no \"action\" (resources, bytes, replace, delete or run)");
