@@ -8,7 +8,7 @@
 namespace sfx::test {
 namespace {
 
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM found) {
+BOOL CALLBACK CollectWindow(HWND window, LPARAM found) {
   reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
   return TRUE;
 }
@@ -159,6 +159,16 @@ void PumpMessagesFor(DWORD milliseconds) {
   } while (GetTickCount() - start < milliseconds);
 }
 
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD milliseconds) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= milliseconds) return false;
+    HandleWaitingMessages();
+    Sleep(10);
+  }
+  return true;
+}
+
 DialogAnswerer::DialogAnswerer(int button, HWND page) : button_(button), page_(page), thread_([this] { Watch(); }) {}
 
 DialogAnswerer::~DialogAnswerer() {
@@ -175,13 +185,16 @@ void DialogAnswerer::Watch() {
   const DWORD process = GetCurrentProcessId();
   while (!stop_) {
     std::vector<HWND> windows;
-    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
     for (HWND window : windows) {
       DWORD owner_process = 0;
       GetWindowThreadProcessId(window, &owner_process);
       if (owner_process != process || !IsWindowVisible(window) || ClassName(window) != L"#32770") continue;
       if (answered_.contains(window)) continue;
-      Seen seen{ReadDialog(window), GetWindow(window, GW_OWNER), page_ == nullptr || IsWindowEnabled(page_) != FALSE};
+      Seen seen{ReadDialog(window), {}, GetWindow(window, GW_OWNER), page_ == nullptr || IsWindowEnabled(page_) != FALSE};
+      std::vector<HWND> children;
+      EnumChildWindows(window, CollectWindow, reinterpret_cast<LPARAM>(&children));
+      for (HWND child : children) seen.ChildClasses.push_back(ClassName(child));
       {
         std::lock_guard lock(mutex_);
         seen_.push_back(std::move(seen));

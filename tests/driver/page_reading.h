@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -48,14 +49,17 @@ COLORREF CharColourAt(HWND rich_text, LONG position);
 
 // Handles this thread's messages for Milliseconds.
 void PumpMessagesFor(DWORD milliseconds);
+// Handles this thread's messages until Done is true or Milliseconds have passed; Done.
+bool PumpMessagesUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
 
 // Answers every dialog (class #32770) this process shows while it lives, from a thread of its
-// own: reads it, notes its owner and whether Page was enabled at that moment, then clicks the
-// button with control id Button.
+// own: reads it, notes its owner, its windows and whether Page was enabled at that moment,
+// then clicks the button with control id Button.
 class DialogAnswerer {
  public:
   struct Seen {
     DialogInfo Info;
+    std::vector<std::wstring> ChildClasses;  // of every window inside it, while it was open
     HWND Owner = nullptr;
     bool PageEnabled = true;
   };
