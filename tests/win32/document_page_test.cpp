@@ -128,6 +128,9 @@ TEST_F(DocumentPageTest, ALongDocumentScrollsVerticallyAndWrapsItsLines) {
   EXPECT_NE(style & WS_VSCROLL, 0);
   EXPECT_EQ(style & WS_HSCROLL, 0);
   EXPECT_EQ(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "shown from its start";
+  CHARRANGE caret{-1, -1};
+  SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+  EXPECT_EQ(caret.cpMax, 0) << "the caret at the start";
   EXPECT_GT(SendMessageW(box, EM_GETLINECOUNT, 0, 0), 4000) << "every line wraps once";
 }
 

@@ -27,11 +27,14 @@ const UiModule ui_module;
 
 std::wstring Ascii(std::string_view text) { return {text.begin(), text.end()}; }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM counter) {
+  ++*reinterpret_cast<std::size_t*>(counter);
+  return TRUE;
+}
+
 std::size_t CountChildren(HWND window) {
   std::size_t count = 0;
-  EnumChildWindows(
-      window, [](HWND, LPARAM counter) { return ++*reinterpret_cast<std::size_t*>(counter), TRUE; },
-      reinterpret_cast<LPARAM>(&count));
+  EnumChildWindows(window, CountWindow, reinterpret_cast<LPARAM>(&count));
   return count;
 }
 

@@ -1,7 +1,5 @@
 #include "ui/pages/document_page_win32.h"
 
-#include <windows.h>
-
 #include "base/colours.h"
 #include "ui/pages/colour_log_win32.h"
 #include "ui/widgets/buttons_win32.h"
@@ -21,7 +19,7 @@ DocumentPage::DocumentPage(DocumentVariant variant, const DocumentPageTexts& tex
   auto& box = built_->Get<RichTextBox>(layout_.Document);
   ColourLog(box).LogText(MixedText::Ui(texts.DocumentText), White);
   // Filled like the log, which leaves it at the end; a document is read from its start.
-  SendMessageW(box.Handle(), WM_VSCROLL, SB_TOP, 0);
+  box.ShowStart();
 
   auto& next = built_->Get<PushButton>(layout_.Next);
   next.SetClickHandler([this] {

@@ -72,6 +72,12 @@ void RichTextBox::AppendAtEnd(const std::wstring& text, COLORREF colour) {
   SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
 }
 
+void RichTextBox::ShowStart() {
+  CHARRANGE start{0, 0};
+  SendMessageW(Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
+  SendMessageW(Handle(), WM_VSCROLL, SB_TOP, 0);
+}
+
 void RichTextBox::SuspendRedraw() {
   if (redraw_suspended_) return;
   SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);

@@ -26,6 +26,9 @@ class RichTextBox : public Control {
   // keeps as the colour at the caret differs between systems.
   void AppendAtEnd(const std::wstring& text, COLORREF colour);
 
+  // Puts the insertion point at the start and scrolls there.
+  void ShowStart();
+
   // Between these two the box does not paint: an insert into a box that paints costs
   // milliseconds, one that does not well under one.
   void SuspendRedraw();
