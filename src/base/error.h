@@ -14,12 +14,17 @@ namespace sfx {
 
 class Error : public std::exception {
  public:
-  explicit Error(std::string message) : message_(std::move(message)) {}
+  // SystemCode: the system's error code behind the failure, when there is one (0: none), so
+  // that a caller can tell what kind of help to offer without reading the message.
+  explicit Error(std::string message, uint32_t system_code = 0)
+      : message_(std::move(message)), system_code_(system_code) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
+  uint32_t SystemCode() const noexcept { return system_code_; }
 
  private:
   std::string message_;
+  uint32_t system_code_ = 0;
 };
 
 inline constexpr const char* kStreamReadError = "Stream read error";

@@ -1,6 +1,7 @@
 #include "base/system_error_win32.h"
 
 #include "base/error.h"
+#include "base/text.h"
 
 namespace sfx {
 
@@ -23,9 +24,9 @@ std::string SystemErrorText(DWORD code) {
 
 std::string SystemErrorMessage(DWORD code) {
   if (code == 0) return "A call to an OS function failed";
-  return "System Error.  Code: " + std::to_string(code) + ".\r\n" + SystemErrorText(code);
+  return "System Error.  Code: " + IntToStr(code) + ".\r\n" + SystemErrorText(code);
 }
 
-void ThrowSystemError(DWORD code) { throw Error(SystemErrorMessage(code)); }
+void ThrowSystemError(DWORD code) { throw Error(SystemErrorMessage(code), code); }
 
 }  // namespace sfx

@@ -1,5 +1,8 @@
 #include "base/text.h"
 
+#include <charconv>
+#include <iterator>
+
 namespace sfx {
 
 std::string_view Trim(std::string_view text) {
@@ -22,6 +25,11 @@ bool StartsWithAscii(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
 }
 
-std::string IntToStr(int64_t value) { return std::to_string(value); }
+std::string IntToStr(int64_t value) {
+  // to_chars, not to_string: the installer then carries no printf machinery.
+  char digits[24];
+  auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  return std::string(digits, end);
+}
 
 }  // namespace sfx

@@ -23,7 +23,7 @@ void Apply(const std::string& target, const TFileItem& item) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     DWORD code = GetLastError();
-    throw Error("Cannot open file \"" + FullPathName(target) + "\". " + SystemErrorText(code));
+    throw Error("Cannot open file \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
   }
   HandleFile io(file.Get());
   if (io.Length() != patch.NewLength) io.SetLength(patch.NewLength);

@@ -3,6 +3,8 @@
 // package's language and hands over to the page flow.
 #include <windows.h>
 
+#include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "base/byte_reader.h"
@@ -16,6 +18,13 @@
 #include "ui/message_box_win32.h"
 
 using sfx::operator""_cp1251;
+
+// The library's default reaction to an exception that nothing caught prints its demangled
+// type name to the console, which links a demangler and a printf into the installer. A GUI
+// program has no console: end the process as that handler does in the end.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace {
 

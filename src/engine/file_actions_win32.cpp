@@ -1,0 +1,115 @@
+#include "engine/file_actions_win32.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <utility>
+
+#include "base/error.h"
+#include "base/lead_bytes_win32.h"
+#include "base/path_text.h"
+#include "base/system_error_win32.h"
+#include "base/unique_handle_win32.h"
+#include "engine/full_path_win32.h"
+
+namespace sfx {
+namespace {
+
+constexpr const char* kBackupSuffix = ".bak";
+constexpr const char* kTemporaryPrefix = "sfx";
+// WriteFile takes a DWORD count: larger data goes in pieces.
+constexpr std::size_t kMaxWrite = std::size_t{1} << 30;
+
+bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+std::string FolderOf(const std::string& target) { return std::string(FolderOfPath(target, SystemLeadBytes())); }
+
+[[noreturn]] void CannotCreate(const std::string& target, DWORD code) {
+  throw Error("Cannot create file \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
+}
+
+// A file of ours beside the target that is removed unless it has been moved into place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    // The system's complaint about a missing folder would be about a name of ours.
+    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CannotCreate(target, ERROR_PATH_NOT_FOUND);
+    char name[MAX_PATH] = {};
+    if (GetTempFileNameA(folder.c_str(), kTemporaryPrefix, 0, name) == 0) {
+      CannotCreate(target, GetLastError());
+    }
+    path_ = name;
+  }
+  ~TemporaryFile() {
+    if (!path_.empty()) DeleteFileA(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+  void MoveOver(const std::string& target) {
+    if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ThrowLastSystemError();
+    }
+    path_.clear();
+  }
+
+ private:
+  std::string path_;
+};
+
+void WriteWhole(HANDLE file, std::span<const uint8_t> data, const std::string& target) {
+  while (!data.empty()) {
+    DWORD piece = static_cast<DWORD>(data.size() < kMaxWrite ? data.size() : kMaxWrite);
+    DWORD written = 0;
+    if (!WriteFile(file, data.data(), piece, &written, nullptr)) CannotCreate(target, GetLastError());
+    if (written == 0) CannotCreate(target, ERROR_WRITE_FAULT);
+    data = data.subspan(written);
+  }
+  if (!FlushFileBuffers(file)) CannotCreate(target, GetLastError());
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::string& target) {
+  DWORD attributes = GetFileAttributesA(target.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+int32_t LowSizeOf(const std::string& target) {
+  // Asked of the one name, never as a search pattern: a '?' or '*' in a target name matches
+  // nothing else.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return static_cast<int32_t>(data.nFileSizeLow);
+}
+
+void BackupCopy(const std::string& target) {
+  if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // nothing to keep
+  const std::string backup = target + kBackupSuffix;
+  if (!CopyFileA(target.c_str(), backup.c_str(), FALSE)) ThrowLastSystemError();
+}
+
+void ReplaceWithData(const std::string& target, std::span<const uint8_t> data) {
+  TemporaryFile temporary(target);
+  {
+    UniqueHandle file(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) CannotCreate(target, GetLastError());
+    WriteWhole(file.Get(), data, target);
+  }
+  temporary.MoveOver(target);
+}
+
+void DeleteTarget(const std::string& target) {
+  if (DeleteFileA(target.c_str())) return;
+  DWORD code = GetLastError();
+  if (!IsMissing(code)) ThrowSystemError(code);
+}
+
+void OpenWithShell(const std::string& target) {
+  ShellExecuteA(nullptr, "open", target.c_str(), nullptr, FolderOf(target).c_str(), SW_SHOWNORMAL);
+}
+
+}  // namespace sfx
