@@ -30,7 +30,6 @@ namespace sfx {
 
 class ProgressBar;
 class PushButton;
-class RichTextBox;
 
 class ProgressPage : private RunDisplay {
  public:

@@ -55,6 +55,21 @@ class ScopedSelect {
   HGDIOBJ previous_;  // not owned
 };
 
+// BeginPaint and EndPaint around a window's painting, whatever happens in between.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+  ~PaintScope() { EndPaint(window_, &paint_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC Dc() const { return dc_; }
+
+ private:
+  HWND window_;  // not owned
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
 // A memory device context compatible with another, deleted with its holder.
 class MemoryDc {
  public:

@@ -53,29 +53,26 @@ void Label::Click() {
 }
 
 void Label::Paint() {
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(Handle(), &paint);
+  PaintScope painting(Handle());
+  HDC dc = painting.Dc();
   RECT client{};
   GetClientRect(Handle(), &client);
   // Asked of the parent as a static control asks, which answers with this label's colours.
   auto brush = reinterpret_cast<HBRUSH>(
       SendMessageW(GetParent(Handle()), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(Handle())));
   FillRect(dc, &client, brush != nullptr ? brush : BackBrush());
-  {
-    ScopedSelect font(dc, ControlFont().Get());
-    SetBkMode(dc, TRANSPARENT);
-    std::wstring text = TextOf(Handle());
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, DrawFlags(align_));
-    if (GetFocus() == Handle()) {
-      RECT used = client;
-      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &used, DrawFlags(align_) | DT_CALCRECT);
-      if (align_ == TextAlign::Right) OffsetRect(&used, client.right - used.right, 0);
-      if (align_ == TextAlign::Centre) OffsetRect(&used, (client.right - used.right) / 2, 0);
-      IntersectRect(&used, &used, &client);
-      DrawFocusRect(dc, &used);
-    }
+  ScopedSelect font(dc, ControlFont().Get());
+  SetBkMode(dc, TRANSPARENT);
+  std::wstring text = TextOf(Handle());
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, DrawFlags(align_));
+  if (GetFocus() == Handle()) {
+    RECT used = client;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &used, DrawFlags(align_) | DT_CALCRECT);
+    if (align_ == TextAlign::Right) OffsetRect(&used, client.right - used.right, 0);
+    if (align_ == TextAlign::Centre) OffsetRect(&used, (client.right - used.right) / 2, 0);
+    IntersectRect(&used, &used, &client);
+    DrawFocusRect(dc, &used);
   }
-  EndPaint(Handle(), &paint);
 }
 
 LRESULT Label::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

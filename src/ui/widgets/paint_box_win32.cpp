@@ -18,15 +18,8 @@ LRESULT PaintBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;
     }
     case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      HDC dc = BeginPaint(Handle(), &paint);
-      // Ends the paint whatever the handler does, so that the box is not asked again at once.
-      struct EndPaintScope {
-        HWND window;
-        PAINTSTRUCT* paint;
-        ~EndPaintScope() { EndPaint(window, paint); }
-      } end{Handle(), &paint};
-      if (paint_) paint_(dc);
+      PaintScope painting(Handle());
+      if (paint_) paint_(painting.Dc());
       return 0;
     }
     case WM_GETFONT:

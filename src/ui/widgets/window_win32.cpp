@@ -18,13 +18,13 @@ constexpr wchar_t kObjectProperty[] = L"SfxPatch.Window";
 
 std::exception_ptr kept_failure;
 
-void RegisterOnce(const wchar_t* name, UINT style, HBRUSH background, bool program_icon, WNDPROC procedure) {
+// Classes stay registered for the life of the process.
+void RegisterOnce(const wchar_t* name, HBRUSH background, bool program_icon, WNDPROC procedure) {
   static std::set<std::wstring> registered;
   if (registered.contains(name)) return;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
-  window_class.style = style;
   window_class.lpfnWndProc = procedure;
   window_class.hInstance = instance;
   window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -35,8 +35,7 @@ void RegisterOnce(const wchar_t* name, UINT style, HBRUSH background, bool progr
     window_class.hIconSm = static_cast<HICON>(
         LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   }
-  // A class left registered by an earlier interface module in this process is as good.
-  if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) ThrowLastSystemError();
+  if (RegisterClassExW(&window_class) == 0) ThrowLastSystemError();
   registered.insert(name);
 }
 
@@ -68,7 +67,7 @@ Window* Window::FromHandle(HWND window) {
 
 void Window::CreateOwn(const OwnClass& own_class, DWORD ex_style, DWORD style, const std::wstring& text,
                        const Bounds& place, HWND parent, HMENU id) {
-  RegisterOnce(own_class.Name, own_class.Style, own_class.Background, own_class.ProgramIcon, OwnClassProcedure);
+  RegisterOnce(own_class.Name, own_class.Background, own_class.ProgramIcon, OwnClassProcedure);
   HWND created = CreateWindowExW(ex_style, own_class.Name, text.c_str(), style, place.Left, place.Top, place.Width,
                                  place.Height, parent, id, GetModuleHandleW(nullptr), this);
   DWORD error = GetLastError();

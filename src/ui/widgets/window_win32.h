@@ -41,7 +41,6 @@ class Window {
  protected:
   struct OwnClass {
     const wchar_t* Name;
-    UINT Style = 0;
     HBRUSH Background = nullptr;  // none: the window erases its own background
     bool ProgramIcon = false;     // the program's icon for the title bar and the taskbar
   };
