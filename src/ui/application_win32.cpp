@@ -8,6 +8,7 @@ namespace {
 constexpr wchar_t kApplicationClass[] = L"SfxPatchApplication";
 
 HWND application_window = nullptr;
+HWND page_on_screen = nullptr;
 
 ATOM RegisterApplicationClass(HINSTANCE instance) {
   WNDCLASSEXW window_class{};
@@ -42,5 +43,8 @@ UiModule::~UiModule() {
 }
 
 HWND ApplicationWindow() { return application_window; }
+
+HWND PageOnScreen() { return page_on_screen; }
+void SetPageOnScreen(HWND page) { page_on_screen = page; }
 
 }  // namespace sfx

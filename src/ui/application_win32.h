@@ -24,4 +24,10 @@ class UiModule {
 // The application object's window, the owner of every page; none outside the module's life.
 HWND ApplicationWindow();
 
+// The page on screen, from its showing until it is destroyed: the owner of the message boxes
+// and the folder browser, which keep it disabled while they are open. None before the first
+// page, as while the package loads.
+HWND PageOnScreen();
+void SetPageOnScreen(HWND page);
+
 }  // namespace sfx

@@ -7,11 +7,13 @@
 #include <memory>
 
 #include "base/lead_bytes_win32.h"
+#include "ui/application_win32.h"
 #include "ui/default_captions.h"
 #include "ui/dialog_caption.h"
 #include "ui/display_text_win32.h"
 #include "ui/folder_rules.h"
 #include "ui/message_box_win32.h"
+#include "ui/widgets/centre_win32.h"
 
 namespace sfx {
 namespace {
@@ -35,17 +37,6 @@ struct ItemIdListFree {
 };
 using ItemIdList = std::unique_ptr<ITEMIDLIST, ItemIdListFree>;
 
-void CentreOnScreen(HWND window) {
-  RECT rect{};
-  GetWindowRect(window, &rect);
-  int width = rect.right - rect.left;
-  int height = rect.bottom - rect.top;
-  int left = (GetSystemMetrics(SM_CXSCREEN) - width) >> 1;
-  int top = (GetSystemMetrics(SM_CYSCREEN) - height) >> 1;
-  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-}
-
 // Data: the normalised initial folder, wide.
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
@@ -63,7 +54,9 @@ bool ConfirmBox(std::string_view text, std::string_view caption) {
   return ShowMessageBox(text, shown, kConfirmBoxStyle) == IDOK;
 }
 
-void ErrorBox(std::string_view text, std::string_view caption) {
+void ErrorBox(std::string_view text, std::string_view caption) { ErrorBox(MixedText::Ui(text), caption); }
+
+void ErrorBox(const MixedText& text, std::string_view caption) {
   std::string shown = DialogCaption(ErrorCaptionIndex, kErrorCaption, caption);
   ShowMessageBox(text, shown, kErrorBoxStyle);
 }
@@ -77,7 +70,8 @@ std::string ChooseFolder(std::string_view initial_folder, std::string_view title
 
   ComScope com;
   BROWSEINFOW browse{};
-  browse.hwndOwner = GetActiveWindow();
+  // The page on screen stays disabled behind the browser.
+  browse.hwndOwner = PageOnScreen();
   browse.pszDisplayName = display_name;
   browse.lpszTitle = shown_title.c_str();
   browse.ulFlags = BIF_RETURNONLYFSDIRS;

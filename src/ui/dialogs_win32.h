@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/mixed_text.h"
+
 namespace sfx {
 
 // A question with OK and Cancel; true only when the user chose OK.
@@ -11,8 +13,10 @@ bool ConfirmBox(std::string_view text, std::string_view caption);
 
 // An error notice with OK.
 void ErrorBox(std::string_view text, std::string_view caption);
+// The same for a text that quotes a path or a system message beside interface text.
+void ErrorBox(const MixedText& text, std::string_view caption);
 
-// The shell's folder browser, with Initial preselected. The chosen folder ends with one
+// The shell's folder browser, owned by the page on screen, with Initial preselected. The chosen folder ends with one
 // backslash; the empty text means the user cancelled. Folders are paths in the system's ANSI
 // code page.
 std::string ChooseFolder(std::string_view initial_folder, std::string_view title);

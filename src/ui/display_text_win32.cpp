@@ -40,6 +40,14 @@ std::string Narrow(std::wstring_view text, UINT code_page) {
 }
 
 std::wstring ToDisplayText(std::string_view text) { return Widen(text, DisplayCodePage()); }
+std::wstring ToDisplayText(const MixedText& text) {
+  std::wstring joined;
+  for (const TextPiece& piece : text.Pieces()) {
+    joined += Widen(piece.Bytes, piece.Source == TextSource::System ? CP_ACP : DisplayCodePage());
+  }
+  return joined;
+}
+
 std::string FromDisplayText(std::wstring_view text) { return Narrow(text, DisplayCodePage()); }
 
 }  // namespace sfx

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/mixed_text.h"
+
 namespace sfx {
 
 inline constexpr UINT kRussianCodePage = 1251;
@@ -17,6 +19,9 @@ inline constexpr UINT kRussianCodePage = 1251;
 UINT DisplayCodePage();
 
 std::wstring ToDisplayText(std::string_view text);
+// Each piece in its own code page (interface pieces as above, system pieces in the system's
+// ANSI code page), joined after conversion.
+std::wstring ToDisplayText(const MixedText& text);
 std::string FromDisplayText(std::wstring_view text);
 
 // Conversions in an explicit code page (CP_ACP for paths).

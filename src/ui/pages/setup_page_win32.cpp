@@ -1,0 +1,79 @@
+#include "ui/pages/setup_page_win32.h"
+
+#include <windows.h>
+
+#include "base/colours.h"
+#include "base/program_folder_win32.h"
+#include "base/text.h"
+#include "engine/target_path_win32.h"
+#include "ui/dialogs_win32.h"
+#include "ui/display_text_win32.h"
+#include "ui/pages/page_texts.h"
+#include "ui/pages/setup_layout.h"
+#include "ui/widgets/buttons_win32.h"
+#include "ui/widgets/label_win32.h"
+#include "ui/widgets/paint_box_win32.h"
+
+namespace sfx {
+namespace {
+
+std::string InitialDestination(const TUpdateFile& update) {
+  if (Trim(update.DefaultDir).empty()) return ProgramFolder();
+  return ExpandPathMacros(update.DefaultDir);
+}
+
+bool IsExistingFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+int32_t RunSetupPage(TUpdateFile& update) {
+  SetupPage page(update);
+  page.Show();
+  page.Run();
+  return page.Result();
+}
+
+SetupPage::SetupPage(TUpdateFile& update)
+    : update_(update),
+      destination_(InitialDestination(update)),
+      picture_(MakeBitmap(update.Picture.Width(), update.Picture.Height(), update.Picture.Pixels())),
+      built_(std::make_unique<BuiltPage>(SetupPageLayout(update, destination_))) {
+  built_->Get<PaintBox>(setup_page::Picture).SetPaintHandler([this](HDC dc) { DrawBitmap(dc, picture_); });
+  auto& browse = built_->Get<Label>(setup_page::Browse);
+  browse.SetClickHandler([this] { Browse(); });
+  browse.SetMouseEnterHandler([&browse] { browse.SetTextColour(Red); });
+  browse.SetMouseLeaveHandler([&browse] { browse.SetTextColour(Blue); });
+  built_->Get<PushButton>(setup_page::Start).SetClickHandler([this] { Start(); });
+  built_->Get<PushButton>(setup_page::Cancel).SetClickHandler([this] {
+    result_ = -1;
+    built_->Page().Close();
+  });
+}
+
+void SetupPage::Show() { built_->Page().Show((*built_)[setup_page::Start].Handle()); }
+
+void SetupPage::Run() { built_->Page().Run(); }
+
+void SetupPage::Browse() {
+  std::string chosen = ChooseFolder(destination_, "");
+  if (chosen.empty()) return;
+  destination_ = std::move(chosen);
+  (*built_)[setup_page::Destination].SetText(Widen(destination_, CP_ACP));
+}
+
+void SetupPage::Start() {
+  if (!IsExistingFolder(destination_)) {
+    ErrorBox(MixedText::Ui(WrongFolderText() + "\n\r(") + MixedText::System(destination_) + MixedText::Ui(")"),
+             ErrorCaptionText());
+    return;
+  }
+  update_.DefaultDir = destination_;
+  update_.Backup = built_->Get<CheckBox>(setup_page::Backup).Checked() ? 1 : 0;
+  result_ = 1;
+  built_->Page().Close();
+}
+
+}  // namespace sfx
