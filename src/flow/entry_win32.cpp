@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/language.h"
 #include "base/program_folder_win32.h"
+#include "flow/page_flow_win32.h"
 #include "package/package_resource_win32.h"
 #include "package/update_file.h"
 #include "ui/application_win32.h"
@@ -71,6 +72,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   sfx::DetermineProgramFolder();
   std::unique_ptr<sfx::TUpdateFile> update = LoadPackage();
   sfx::SetInterfaceLanguage(update->Language);
-  // The pages take over here.
+  try {
+    sfx::RunPageFlow(*update);
+  } catch (const std::exception& failure) {
+    // A page that could not be built: the user learns why, as with a package that cannot be
+    // read.
+    FailLoading(sfx::MessageOf(failure));
+  }
+  update.reset();
   return 0;
 }

@@ -195,6 +195,15 @@ HWND Program::WaitForWindow(DWORD timeout_ms) const {
   });
 }
 
+HWND Program::WaitForWindowTitled(const std::wstring& caption, DWORD timeout_ms) const {
+  return PollUntil(timeout_ms, [&]() -> HWND {
+    for (HWND window : Windows()) {
+      if (ClassName(window) != L"#32770" && WindowText(window) == caption) return window;
+    }
+    return nullptr;
+  });
+}
+
 std::optional<DWORD> Program::WaitForExit(DWORD timeout_ms) const {
   if (WaitForSingleObject(info_.hProcess, timeout_ms) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
@@ -202,14 +211,39 @@ std::optional<DWORD> Program::WaitForExit(DWORD timeout_ms) const {
   return code;
 }
 
-bool ClickButton(HWND parent, const std::wstring& text) {
+HWND FindButton(HWND parent, const std::wstring& text) {
   for (HWND child : ChildWindows(parent)) {
     if (_wcsicmp(ClassName(child).c_str(), L"Button") == 0 && WithoutAmpersands(WindowText(child)) == text) {
-      PostMessageW(child, BM_CLICK, 0, 0);
-      return true;
+      return child;
     }
   }
-  return false;
+  return nullptr;
+}
+
+bool ClickButton(HWND parent, const std::wstring& text) {
+  HWND button = FindButton(parent, text);
+  if (button != nullptr) PostMessageW(button, BM_CLICK, 0, 0);
+  return button != nullptr;
+}
+
+bool ShowsAPageAndCloses(Program& installer) {
+  HWND page = installer.WaitForWindow();
+  if (page == nullptr) return false;
+  PostCloseCommand(page);
+  std::optional<DWORD> code = installer.WaitForExit();
+  return code == 2u || code == 5u;
+}
+
+std::wstring AskedText(HWND control) {
+  auto length = static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
+  std::wstring text(length + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+bool WaitUntil(const std::function<bool()>& check, DWORD timeout_ms) {
+  return PollUntil(timeout_ms, [&] { return check(); });
 }
 
 bool ClickDialogButton(HWND dialog, int id) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,6 +65,8 @@ class Program {
   std::optional<DialogInfo> WaitForDialog(DWORD timeout_ms = 15000) const;
   // Waits for a visible top-level window of the program whose class is not #32770.
   HWND WaitForWindow(DWORD timeout_ms = 15000) const;
+  // Waits for a visible top-level window of the program with the caption Caption.
+  HWND WaitForWindowTitled(const std::wstring& caption, DWORD timeout_ms = 15000) const;
   // The exit code, or nothing when the program is still running after the timeout.
   std::optional<DWORD> WaitForExit(DWORD timeout_ms = 15000) const;
 
@@ -83,6 +86,18 @@ void PostCloseCommand(HWND window);
 // The text of the selected item of a tree view in another process; nothing when no item is
 // selected or the text cannot be read.
 std::optional<std::wstring> SelectedTreeItemText(HWND tree);
+
+// True when an installer shows its first page, so its package loaded; the page is then closed
+// with the close command and the program must end as a page left that way ends it (2 or 5).
+bool ShowsAPageAndCloses(Program& installer);
+
+// The text of a control in another process, asked for with WM_GETTEXT: the system keeps only
+// a window's own name for other processes.
+std::wstring AskedText(HWND control);
+// The child button (push button or check box, at any depth) whose text is Text; null if none.
+HWND FindButton(HWND parent, const std::wstring& text);
+// Polls Check until it is true or the timeout has passed; its last answer.
+bool WaitUntil(const std::function<bool()>& check, DWORD timeout_ms = 15000);
 
 // Child windows of Parent (at any depth) whose class is ClassName, in window order.
 std::vector<HWND> FindChildren(HWND parent, const std::wstring& class_name);

@@ -72,12 +72,15 @@ TEST(Entry, UnreadablePackagesGiveOneErrorBoxAndExitCode1) {
   }
 }
 
-TEST(Entry, GoodPackageLoadsAndExitsNormally) {
+TEST(Entry, GoodPackageLoadsAndShowsTheSetupPage) {
   TempFolder folder;
   std::string installer = folder.File("setup.exe");
   MakeInstaller(GoodPackage(), installer);
   Program program(installer);
-  EXPECT_EQ(program.WaitForExit(), 0u);
+  HWND page = program.WaitForWindow();
+  ASSERT_NE(page, nullptr);
+  PostCloseCommand(page);
+  EXPECT_EQ(program.WaitForExit(), 5u);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(PeEmbed, NativeInstallerRunsAndKeepsItsResources) {
   const std::string installer = MakeNativeInstaller(folder, package);
 
   Program program(installer);
-  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_TRUE(ShowsAPageAndCloses(program));
 
   UniqueModule module(LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   ASSERT_TRUE(module) << "error " << GetLastError();

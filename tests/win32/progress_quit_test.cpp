@@ -16,16 +16,6 @@ std::wstring FullLog() {
   return log;
 }
 
-// The text of a control in another process: asked for, since the system keeps only the
-// window's own name for other processes.
-std::wstring AskedText(HWND control) {
-  auto length = static_cast<std::size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0));
-  std::wstring text(length + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(text.size()), reinterpret_cast<LPARAM>(text.data()))));
-  return text;
-}
-
 bool HasButton(HWND page, const std::wstring& text) {
   for (HWND button : FindChildren(page, L"Button")) {
     if (WindowText(button) == text) return true;

@@ -115,7 +115,7 @@ TEST(Sfxpack, BuildsAnInstallerThatLoadsAndCarriesEveryActionKind) {
   ASSERT_EQ(RunSfxpack("build " + Quoted(DataFile("all-actions.manifest")) + " -o " + Quoted(installer)), 0u);
 
   Program program(installer);
-  EXPECT_EQ(program.WaitForExit(), 0u) << "the installer did not load its package";
+  EXPECT_TRUE(ShowsAPageAndCloses(program)) << "the installer did not load its package";
 
   const auto package = PackageResource(installer);
   ASSERT_TRUE(package) << "the system finds no LR4 resource";
@@ -169,7 +169,7 @@ TEST(Sfxpack, NativeAndWindowsBuildsWriteTheSameInstaller) {
   const std::string native = HostPath("SFX_NATIVE_INSTALLER");
   EXPECT_EQ(ReadFileBytes(native), ReadFileBytes(installer));
   Program program(native);
-  EXPECT_EQ(program.WaitForExit(), 0u) << "the natively built installer did not load its package";
+  EXPECT_TRUE(ShowsAPageAndCloses(program)) << "the natively built installer did not load its package";
 }
 
 TEST(Sfxpack, ReplacesAnEarlierOutputAndLeavesItWhenItFails) {

@@ -1,0 +1,79 @@
+#include "flow/page_flow_win32.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "base/colours.h"
+#include "base/cp1251.h"
+#include "base/error.h"
+#include "base/language.h"
+#include "base/mixed_text.h"
+#include "base/text.h"
+#include "engine/update_run_win32.h"
+#include "ui/pages/document_page_win32.h"
+#include "ui/pages/progress_page_win32.h"
+#include "ui/pages/setup_page_win32.h"
+
+namespace sfx {
+namespace {
+
+constexpr int32_t kDocumentLicense = 0;
+constexpr int32_t kDocumentGuide = 1;
+
+// The document's result: 0 when the user went on; a document type the program does not know
+// shows nothing and counts as not passed.
+int32_t DocumentStep(const TUpdateFile& update) {
+  switch (update.DocumentType) {
+    case kDocumentLicense:
+      return ShowDocumentPage(DocumentVariant::LicenseAgreement,
+                              PickDocumentPageTexts(DocumentVariant::LicenseAgreement, update.DocumentText));
+    case kDocumentGuide:
+      return ShowDocumentPage(DocumentVariant::UserGuide,
+                              PickDocumentPageTexts(DocumentVariant::UserGuide, update.DocumentText));
+    default:
+      return -1;
+  }
+}
+
+// A failure that left the run: two blank lines, then what it was, then that the update is
+// incomplete.
+void LogRunFailure(RunDisplay& display, const std::string& message) {
+  display.LogAppend(MixedText::Ui(" \r\n"));
+  display.LogAppend(MixedText::Ui(" \r\n"));
+  display.LogLine(MixedText::Ui(PickText("Ошибка: "_cp1251, "Error: ")) + MixedText::System(message), White);
+  display.LogLine(MixedText::Ui(PickText("Операция отменена. Обновление невозможно"_cp1251,
+                                         "Operation canceled, and Update is incomplete")),
+                  White);
+}
+
+void ProgressStep(const TUpdateFile& update) {
+  ProgressPage page(update);
+  page.Show();
+  std::optional<std::string> failure;
+  {
+    auto run = page.BeginRun();
+    try {
+      RunUpdate(update, page.Display());
+    } catch (const std::exception& escaped) {
+      failure = MessageOf(escaped);
+    } catch (...) {
+      failure = "Unknown failure";
+    }
+  }
+  if (failure) LogRunFailure(page.Display(), *failure);
+  page.SwitchToClose();
+  page.Run();
+  page.Release();
+}
+
+}  // namespace
+
+void RunPageFlow(TUpdateFile& update) {
+  if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitProcess(kExitDocumentNotPassed);
+  if (RunSetupPage(update) != 1) ExitProcess(kExitSetupLeft);
+  ProgressStep(update);
+}
+
+}  // namespace sfx
