@@ -1,9 +1,11 @@
 #include "authoring/file_io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "authoring/move_into_place.h"
 #include "base/error.h"
 
 namespace sfx {
@@ -18,11 +20,13 @@ namespace fs = std::filesystem;
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  // The stream opens the path as the system reads it; the library's path type is asked only
+  // why it could not, since on Windows it does not follow a double-byte code page.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (!fs::exists(status)) FailReading(path, "no such file");
+  if (!in && !fs::exists(status)) FailReading(path, "no such file");
   if (fs::is_directory(status)) FailReading(path, "it is a folder");
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) FailReading(path, std::strerror(errno));
   const std::streamoff size = in.tellg();
   if (size < 0) FailReading(path, "its size cannot be told");
@@ -47,14 +51,12 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)), partial_(path
 OutputFile::~OutputFile() {
   if (finished_) return;
   out_.close();
-  std::error_code ignored;
-  fs::remove(partial_, ignored);
+  std::remove(partial_.c_str());
 }
 
 void OutputFile::Fail(const std::string& what) {
   out_.close();
-  std::error_code ignored;
-  fs::remove(partial_, ignored);
+  std::remove(partial_.c_str());
   finished_ = true;  // the partial file is gone already
   throw Error(what);
 }
@@ -72,8 +74,8 @@ void OutputFile::Commit(bool executable) {
     fs::permissions(partial_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, error);
   }
-  fs::rename(partial_, path_, error);
-  if (error) Fail("Cannot move \"" + partial_ + "\" to \"" + path_ + "\": " + error.message());
+  const std::string refused = MoveIntoPlace(partial_, path_);
+  if (!refused.empty()) Fail("Cannot move \"" + partial_ + "\" to \"" + path_ + "\": " + refused);
   finished_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include "base/colours.h"
 #include "base/program_folder_win32.h"
 #include "base/text.h"
+#include "engine/full_path_win32.h"
 #include "engine/target_path_win32.h"
 #include "ui/dialogs_win32.h"
 #include "ui/display_text_win32.h"
@@ -70,7 +71,8 @@ void SetupPage::Start() {
              ErrorCaptionText());
     return;
   }
-  update_.DefaultDir = destination_;
+  // A relative folder would otherwise resolve against whatever folder the program started in.
+  update_.DefaultDir = FullPathName(destination_);
   update_.Backup = built_->Get<CheckBox>(setup_page::Backup).Checked() ? 1 : 0;
   result_ = 1;
   built_->Page().Close();
