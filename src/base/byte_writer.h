@@ -27,6 +27,8 @@ class ByteWriter {
   // A 32-bit signed length followed by the bytes.
   void WriteCountedString(std::string_view text);
 
+  // Makes room for Count more bytes at once, so that a large output is not grown in steps.
+  void Reserve(std::size_t count) { bytes_.reserve(bytes_.size() + count); }
   std::size_t Size() const { return bytes_.size(); }
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
   std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }

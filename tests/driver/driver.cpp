@@ -7,8 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "authoring/embed_win32.h"
 #include "authoring/file_io.h"
+#include "authoring/pe_embed.h"
 
 namespace sfx::test {
 namespace {
@@ -111,7 +111,7 @@ void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) { W
 std::vector<uint8_t> ReadFileBytes(const std::string& path) { return ReadWholeFile(path); }
 
 void MakeInstaller(std::span<const uint8_t> package, const std::string& out) {
-  EmbedPackage(SiblingPath("sfxpatch.exe"), package, out);
+  WriteWholeFile(out, Installer(ReadWholeFile(SiblingPath("sfxpatch.exe")), package));
 }
 
 std::wstring WindowText(HWND window) {

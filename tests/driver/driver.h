@@ -34,7 +34,7 @@ class TempFolder {
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
-// Copies the stub to Out with Package as its "LR4" resource.
+// Copies the stub to Out with Package as its "LR4" resource, as sfxpack does.
 void MakeInstaller(std::span<const uint8_t> package, const std::string& out);
 
 std::wstring WindowText(HWND window);

@@ -44,8 +44,64 @@ TEST(PeResources, ReadsTheDirectoryALinkerWrote) {
   EXPECT_EQ(resources[2].Data.size(), 20u);  // a group of one icon: 6-byte header, 14-byte entry
 }
 
-TEST(PeResources, InstallerKeepsEveryResourceAndAddsThePackageInANewLastSection) {
+// Every resource of Before is in After with the same bytes, and After has the package too.
+void ExpectResourcesKeptAndPackageAdded(const PeImage& before, const PeImage& after, std::span<const uint8_t> package) {
+  const ResourceList resources = ReadResources(after);
+  EXPECT_EQ(Keys(resources), (std::vector<std::string>{"TEXTFILE/NOTE/1033", "#3/#1/1033", "#10/LR4/0", "#14/MAINICON/1033", "#24/#1/1033"}));
+  for (const auto& r : ReadResources(before)) {
+    const ResourceEntry* kept = Find(resources, r.Type, r.Name);
+    ASSERT_NE(kept, nullptr) << r.Name.ToString();
+    EXPECT_EQ(Text(kept->Data), Text(r.Data));
+    EXPECT_EQ(kept->CodePage, r.CodePage);
+  }
+  EXPECT_EQ(Text(resources[2].Data), Text(package));
+  // Its value is checked against the system's own computation under Wine.
+  EXPECT_NE(GetU32(after.File(), after.CheckSumOffset()), 0u);
+}
+
+TEST(PeResources, InstallerRebuildsTheResourceSectionAndMovesTheRelocationsBehindIt) {
   const auto stub = TinyPe();
+  const PeImage before(stub);
+  const auto package = Bytes("cFg package bytes, a few hundred of them " + std::string(300, 'p'));
+  const auto out = Installer(stub, package);
+  const PeImage after(out);
+
+  ASSERT_EQ(after.Sections().size(), before.Sections().size());
+  const PeSection& old_resources = before.Sections()[4];
+  const PeSection& resources = after.Sections()[4];
+  const PeSection& old_relocations = before.Sections()[5];
+  const PeSection& relocations = after.Sections()[5];
+  EXPECT_EQ(resources.Name, ".rsrc");
+  EXPECT_EQ(resources.VirtualAddress, old_resources.VirtualAddress);
+  EXPECT_EQ(resources.RawOffset, old_resources.RawOffset);
+  EXPECT_GT(resources.VirtualSize, old_resources.VirtualSize + 300);
+  EXPECT_EQ(after.Directory(kPeResourceDirectory).Rva, resources.VirtualAddress);
+  EXPECT_EQ(after.Directory(kPeResourceDirectory).Size, resources.VirtualSize);
+  // The relocations follow, aligned, with the same bytes, and their directory moved along.
+  EXPECT_EQ(relocations.Name, ".reloc");
+  EXPECT_EQ(relocations.VirtualAddress % before.SectionAlignment(), 0u);
+  EXPECT_GE(relocations.VirtualAddress, resources.VirtualAddress + resources.VirtualSize);
+  EXPECT_EQ(relocations.RawOffset, resources.RawOffset + resources.RawSize);
+  EXPECT_EQ(relocations.RawOffset + relocations.RawSize, out.size());
+  EXPECT_TRUE(std::equal(stub.begin() + old_relocations.RawOffset, stub.begin() + old_relocations.RawOffset + old_relocations.RawSize,
+                         out.begin() + relocations.RawOffset));
+  ASSERT_NE(before.Directory(kPeRelocationDirectory).Size, 0u);
+  EXPECT_EQ(after.Directory(kPeRelocationDirectory).Rva - relocations.VirtualAddress,
+            before.Directory(kPeRelocationDirectory).Rva - old_relocations.VirtualAddress);
+  EXPECT_EQ(after.Directory(kPeRelocationDirectory).Size, before.Directory(kPeRelocationDirectory).Size);
+  EXPECT_EQ(GetU32(out, after.SizeOfImageOffset()),
+            relocations.VirtualAddress + (relocations.VirtualSize + before.SectionAlignment() - 1) / before.SectionAlignment() * before.SectionAlignment());
+  EXPECT_EQ(after.SizeOfInitializedData(), before.SizeOfInitializedData() - old_resources.RawSize + resources.RawSize);
+  // Every byte before the resource section stays, but for the header fields that change.
+  const std::size_t headers_end = before.SectionTableEnd();
+  EXPECT_TRUE(std::equal(stub.begin() + headers_end, stub.begin() + old_resources.RawOffset, out.begin() + headers_end));
+  ExpectResourcesKeptAndPackageAdded(before, after, package);
+}
+
+TEST(PeResources, InstallerAddsANewLastSectionWhenAnotherSectionFollowsTheResources) {
+  auto stub = TinyPe();
+  // A section after the resources that is not the relocations, which nothing could move.
+  stub[PeImage(stub).SectionTableOffset() + 5 * kPeSectionHeaderSize + 1] = 'X';
   const PeImage before(stub);
   const auto package = Bytes("cFg package bytes, 29 of them");
   const auto out = Installer(stub, package);
@@ -62,23 +118,12 @@ TEST(PeResources, InstallerKeepsEveryResourceAndAddsThePackageInANewLastSection)
   EXPECT_EQ(after.Directory(kPeResourceDirectory).Size, added.VirtualSize);
   EXPECT_EQ(GetU32(out, after.SizeOfImageOffset()), added.VirtualAddress + 0x1000);
   EXPECT_EQ(after.SizeOfInitializedData(), before.SizeOfInitializedData() + added.RawSize);
-  EXPECT_EQ(GetU32(out, after.CheckSumOffset()), 0u);
   // Every section's bytes stay where they were.
   const auto& last = before.Sections().back();
   EXPECT_TRUE(std::equal(stub.begin() + last.RawOffset, stub.end(), out.begin() + last.RawOffset));
   EXPECT_TRUE(std::equal(stub.begin() + before.Sections()[0].RawOffset, stub.begin() + last.RawOffset,
                          out.begin() + before.Sections()[0].RawOffset));
-
-  const ResourceList resources = ReadResources(after);
-  EXPECT_EQ(Keys(resources), (std::vector<std::string>{"TEXTFILE/NOTE/1033", "#3/#1/1033", "#10/LR4/0", "#14/MAINICON/1033", "#24/#1/1033"}));
-  const ResourceList old = ReadResources(before);
-  for (const auto& r : old) {
-    const ResourceEntry* kept = Find(resources, r.Type, r.Name);
-    ASSERT_NE(kept, nullptr) << r.Name.ToString();
-    EXPECT_EQ(Text(kept->Data), Text(r.Data));
-    EXPECT_EQ(kept->CodePage, r.CodePage);
-  }
-  EXPECT_EQ(Text(resources[2].Data), Text(package));
+  ExpectResourcesKeptAndPackageAdded(before, after, package);
 }
 
 TEST(PeResources, EmbeddingAgainReplacesThePackage) {
@@ -87,6 +132,10 @@ TEST(PeResources, EmbeddingAgainReplacesThePackage) {
   const ResourceList resources = ReadResources(PeImage(twice));
   ASSERT_EQ(resources.size(), 5u);
   EXPECT_EQ(Text(Find(resources, ResourceId::Numbered(kRtRcData), ResourceId::Named("lr4"))->Data), "second, longer");
+  // The section is rebuilt each time, so nothing piles up: the same package again gives the
+  // same file.
+  EXPECT_EQ(PeImage(twice).Sections().size(), PeImage(TinyPe()).Sections().size());
+  EXPECT_EQ(Installer(once, Bytes("first")), once);
 }
 
 TEST(PeResources, ArbitraryTreeReadsBackInDirectoryOrder) {
@@ -184,7 +233,11 @@ TEST(PeResources, FilesThatDoNotHoldTogetherAreRefusedWithTheReason) {
        "Invalid PE file: the data of resource TEXTFILE/NOTE runs past the end of its section"},
       {"data size near 4 GB", [](auto& f, auto& l) { Put(f, l.note_data_size, 0xFFFFFFFFu); },
        "Invalid PE file: the data of resource TEXTFILE/NOTE runs past the end of its section"},
-      {"bytes in use after the section table", [](auto& f, auto& l) { f[l.section_table + 6 * 40 + 39] = 1; },
+      {"a new section is needed and bytes are in use after the section table",
+       [](auto& f, auto& l) {
+         f[l.section_table + 5 * 40 + 1] = 'X';  // the section after the resources cannot move
+         f[l.section_table + 6 * 40 + 39] = 1;
+       },
        "The executable has no room for one more section header"},
       {"signed", [](auto& f, auto& l) { Put(f, l.resource_directory_field + 2 * 8 + 4, 16); },
        "The executable is signed: embed the resources first, then sign it"},

@@ -1,12 +1,19 @@
-// Installers built by the native embedder, checked by the system: the loader runs them, and
-// the resource API finds the package, the icon group and the manifest in them.
+// Installers built by the native embedder, checked by the system: the loader runs them, the
+// resource API finds the package, the icon group and the manifest in them, the image tools
+// agree with their checksum, and they hold the same resources as the system's own resource
+// update writes into the same stub.
+#include <windows.h>
+#include <imagehlp.h>
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "authoring/package_writer.h"
 #include "authoring/pe_embed.h"
 #include "driver/driver.h"
+#include "driver/resource_update_win32.h"
 
 namespace sfx::test {
 namespace {
@@ -60,6 +67,63 @@ TEST(PeEmbed, NativeInstallerWithBadMagicShowsTheLoadError) {
   EXPECT_EQ(box->Text, L"Exception: cFg!>cFx");
   ASSERT_TRUE(ClickButton(box->Window, L"OK"));
   EXPECT_EQ(program.WaitForExit(), 1u);
+}
+
+TEST(PeEmbed, ChecksumIsTheOneTheImageToolsCompute) {
+  TempFolder folder;
+  const std::string installer = MakeNativeInstaller(folder, std::vector<uint8_t>(1001, 0x5A));  // odd length
+  DWORD in_header = 0;
+  DWORD computed = 0;
+  ASSERT_EQ(MapFileAndCheckSumA(installer.c_str(), &in_header, &computed), CHECKSUM_SUCCESS);
+  EXPECT_NE(in_header, 0u);
+  EXPECT_EQ(in_header, computed);
+}
+
+// "TYPE/NAME/LANGUAGE" to the bytes of every resource of a file, as the system's resource
+// reader enumerates and loads them. (Our own reader is no judge here: Wine's resource update
+// lets the data run past the section's virtual size, which a loaded image would cut off.)
+class SystemResources {
+ public:
+  explicit SystemResources(const std::string& file)
+      : module_(LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+    EXPECT_TRUE(module_) << file;
+    if (module_) EnumResourceTypesA(module_.get(), &OnType, reinterpret_cast<LONG_PTR>(this));
+  }
+  const std::map<std::string, std::string>& All() const { return all_; }
+
+ private:
+  static std::string Id(LPCSTR id) {
+    return IS_INTRESOURCE(id) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(id)) : std::string(id);
+  }
+  static BOOL CALLBACK OnType(HMODULE module, LPSTR type, LONG_PTR self) {
+    EnumResourceNamesA(module, type, &OnName, self);
+    return TRUE;
+  }
+  static BOOL CALLBACK OnName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR self) {
+    EnumResourceLanguagesA(module, type, name, &OnLanguage, self);
+    return TRUE;
+  }
+  static BOOL CALLBACK OnLanguage(HMODULE module, LPCSTR type, LPCSTR name, WORD language, LONG_PTR self) {
+    HRSRC found = FindResourceExA(module, type, name, language);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    reinterpret_cast<SystemResources*>(self)->all_[Id(type) + "/" + Id(name) + "/" + std::to_string(language)] =
+        std::string(data, SizeofResource(module, found));
+    return TRUE;
+  }
+
+  UniqueModule module_;
+  std::map<std::string, std::string> all_;
+};
+
+TEST(PeEmbed, HoldsTheSameResourcesAsTheSystemsResourceUpdateWrites) {
+  TempFolder folder;
+  const std::vector<uint8_t> package = WriteIni(PackageIni(UpdateSource{.ProjectName = "Same"}));
+  const std::string by_system = folder.File("system.exe");
+  EmbedPackageWithSystemApi(SiblingPath("sfxpatch.exe"), package, by_system);
+  const std::string ours = MakeNativeInstaller(folder, package);
+  const SystemResources expected(by_system);
+  EXPECT_EQ(SystemResources(ours).All(), expected.All());
+  EXPECT_EQ(expected.All().at("#10/LR4/0"), std::string(package.begin(), package.end()));
 }
 
 }  // namespace

@@ -1,49 +1,208 @@
-// sfxpack as its users run it: embed a package into a copy of the stub, and fail clearly.
+// sfxpack.exe as a vendor on Windows runs it, and installers built by it and by the natively
+// built sfxpack: the installer starts and loads its package, the system's own resource reader
+// finds it, and every action kind's data, applied by the installer's own appliers, turns the
+// old product folder into the new one.
+//
+// The test manifest and its files are in tests/data/sfxpack (SFX_SFXPACK_DATA); ctest has the
+// native sfxpack build the same manifest first (SFX_NATIVE_INSTALLER).
 #include <gtest/gtest.h>
 
-#include "authoring/package_writer.h"
+#include <cstdlib>
+#include <optional>
+
+#include "authoring/code_page.h"
+#include "base/byte_reader.h"
+#include "base/cp1251.h"
+#include "common/failure_message.h"
 #include "driver/driver.h"
+#include "engine/byte_patch_win32.h"
+#include "engine/resource_patch_win32.h"
+#include "package/update_file.h"
 
 namespace sfx::test {
 namespace {
 
-DWORD RunSfxpack(const std::string& arguments) {
-  Program sfxpack(SiblingPath("sfxpack.exe"), arguments);
-  return sfxpack.WaitForExit().value_or(999);
-}
+constexpr uint16_t kEnglish = 0x0409;
+
+bool RunningUnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
-TEST(Sfxpack, EmbedsAPackageThatTheInstallerLoads) {
-  TempFolder folder;
-  UpdateSource update;
-  update.Language = 1;
-  WriteFileBytes(folder.File("package.lr4"), WriteIni(PackageIni(update)));
-  ASSERT_EQ(RunSfxpack("embed " + Quoted(SiblingPath("sfxpatch.exe")) + " " + Quoted(folder.File("package.lr4")) +
-                       " " + Quoted(folder.File("setup.exe"))),
-            0u);
-  Program installer(folder.File("setup.exe"));
-  EXPECT_EQ(installer.WaitForExit(), 0u);
-  // The stub itself is left as it was: still without a package.
-  Program stub(SiblingPath("sfxpatch.exe"));
-  auto box = stub.WaitForDialog();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->Text, L"Exception: Resource LR4 not found");
-  ClickButton(box->Window, L"OK");
+DWORD RunSfxpack(const std::string& arguments) {
+  Program sfxpack(SiblingPath("sfxpack.exe"), arguments);
+  return sfxpack.WaitForExit(60000).value_or(999);
 }
 
-TEST(Sfxpack, RefusesBadArgumentsAndMissingFiles) {
+// A folder of the build host given by ctest: Wine shows the host's root as drive Z:.
+std::string HostPath(const char* variable) {
+  const char* value = std::getenv(variable);
+  EXPECT_NE(value, nullptr) << variable << " is not set: run this test through ctest";
+  std::string path = value == nullptr ? "" : value;
+  if (!path.empty() && path.front() == '/') path = "Z:" + path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+std::string DataFile(const std::string& name) { return HostPath("SFX_SFXPACK_DATA") + "\\" + name; }
+
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The package as the installer finds it: through the system's resource reader.
+std::optional<std::vector<uint8_t>> PackageResource(const std::string& installer) {
+  HMODULE module = LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  EXPECT_NE(module, nullptr) << installer << " does not load as a PE file";
+  if (module == nullptr) return std::nullopt;
+  std::optional<std::vector<uint8_t>> bytes;
+  if (HRSRC found = FindResourceA(module, "LR4", MAKEINTRESOURCEA(10))) {
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+    bytes = std::vector<uint8_t>(data, data + SizeofResource(module, found));
+  }
+  FreeLibrary(module);
+  return bytes;
+}
+
+std::optional<std::string> Resource(const std::string& file, const char* type, const char* name) {
+  HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return std::nullopt;
+  std::optional<std::string> bytes;
+  if (HRSRC found = FindResourceExA(module, type, name, kEnglish)) {
+    const char* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    bytes = std::string(data, SizeofResource(module, found));
+  }
+  FreeLibrary(module);
+  return bytes;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// What the installer's update run does with one item, by the same appliers; the run itself
+// (pages, log, size and existence checks, backups) is not in the installer yet. Once it is,
+// this test runs the installer on Product instead and reads its log.
+void ApplyLikeTheUpdateRun(const TFileItem& item, const std::string& product) {
+  const std::string target = product + (item.Path.empty() ? "" : item.Path + "\\") + item.OriginName;
+  switch (item.Action) {
+    case ActionResourcePatch:
+      ApplyResourcePatch(target, item);
+      break;
+    case ActionBytePatch: {
+      ASSERT_EQ(item.CheckSize, 1);
+      ASSERT_EQ(ReadFileBytes(target).size(), static_cast<std::size_t>(item.Size)) << "the size check fails";
+      ApplyBytePatch(target, item);
+      break;
+    }
+    case ActionReplaceFile:
+      DeleteFileA(target.c_str());
+      WriteFileBytes(target, item.Data);
+      break;
+    case ActionDeleteFile:
+      DeleteFileA(target.c_str());
+      break;
+    case ActionRunFile:
+      // Opening a file starts another program; it is enough here that the target is there.
+      EXPECT_TRUE(FileExists(target)) << target;
+      break;
+    default:
+      FAIL() << "unexpected action " << item.Action;
+  }
+}
+
+TEST(Sfxpack, BuildsAnInstallerThatLoadsAndCarriesEveryActionKind) {
   TempFolder folder;
-  EXPECT_EQ(RunSfxpack(""), 2u) << "usage";
-  EXPECT_EQ(RunSfxpack("embed only-two args"), 2u) << "usage";
-  EXPECT_EQ(RunSfxpack("embed " + Quoted(folder.File("missing.exe")) + " " + Quoted(folder.File("p.lr4")) + " " +
-                       Quoted(folder.File("out.exe"))),
-            1u);
-  WriteFileBytes(folder.File("p.lr4"), std::vector<uint8_t>{1, 2, 3});
-  EXPECT_EQ(RunSfxpack("embed " + Quoted(folder.File("missing.exe")) + " " + Quoted(folder.File("p.lr4")) + " " +
-                       Quoted(folder.File("out.exe"))),
-            1u);
-  EXPECT_EQ(GetFileAttributesA(folder.File("out.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+  const std::string installer = folder.File("setup.exe");
+  // No --stub: the stub is the sfxpatch.exe beside sfxpack.exe.
+  ASSERT_EQ(RunSfxpack("build " + Quoted(DataFile("all-actions.manifest")) + " -o " + Quoted(installer)), 0u);
+
+  Program program(installer);
+  EXPECT_EQ(program.WaitForExit(), 0u) << "the installer did not load its package";
+
+  const auto package = PackageResource(installer);
+  ASSERT_TRUE(package) << "the system finds no LR4 resource";
+  ASSERT_EQ(RunSfxpack("extract " + Quoted(installer) + " -o " + Quoted(folder.File("package.lr4"))), 0u);
+  EXPECT_EQ(ReadFileBytes(folder.File("package.lr4")), *package);
+
+  TUpdateFile update;
+  ByteReader stream(*package);
+  update.LoadFromStream(stream);
+  EXPECT_EQ(update.ProjectName, "Проверка 2.0"_cp1251);
+  EXPECT_EQ(update.FormCaption, "Обновление «Проверки»"_cp1251);
+  EXPECT_EQ(update.DocumentText, "Лицензионное соглашение.\r\nПрочтите его.\r\n"_cp1251);
+  EXPECT_EQ(update.Picture.Width(), 2);
+  ASSERT_EQ(update.Items.size(), 6u);
+
+  const std::string product = folder.File("product\\");
+  CreateDirectoryA(product.c_str(), nullptr);
+  CreateDirectoryA((product + "data").c_str(), nullptr);
+  for (const char* name : {"readme.txt", "gone.txt", "data\\notes.txt"}) {
+    WriteFileBytes(product + name, ReadFileBytes(DataFile("old\\" + std::string(name))));
+  }
+  ASSERT_TRUE(CopyFileA(SiblingPath("fixture_resources.exe").c_str(), (product + "app.exe").c_str(), FALSE));
+  for (const TFileItem& item : update.Items) {
+    SCOPED_TRACE(item.OriginName);
+    EXPECT_EQ(FailureMessage([&] { ApplyLikeTheUpdateRun(item, product); }), "");
+  }
+
+  for (const char* name : {"readme.txt", "data\\notes.txt", "data\\added.txt"}) {
+    EXPECT_EQ(Text(ReadFileBytes(product + name)), Text(ReadFileBytes(DataFile("new\\" + std::string(name))))) << name;
+  }
+  EXPECT_FALSE(FileExists(product + "gone.txt"));
+  const std::string app = product + "app.exe";
+  EXPECT_EQ(Resource(app, MAKEINTRESOURCEA(10), MAKEINTRESOURCEA(1)), "rcdata one, replaced");
+  EXPECT_EQ(Resource(app, "MYTYPE", "ITEM"), "mytype item, replaced");
+  EXPECT_EQ(Resource(app, MAKEINTRESOURCEA(300), MAKEINTRESOURCEA(7)), "a resource added by the update");
+  EXPECT_EQ(Resource(app, "MYTYPE", MAKEINTRESOURCEA(5)), "mytype-five") << "a resource the patch leaves alone";
+  // Windows deletes a resource queued with no data; Wine 8 accepts the deletion and keeps it.
+  if (RunningUnderWine()) {
+    EXPECT_EQ(Resource(app, MAKEINTRESOURCEA(10), "NAMED"), "rcdata-named") << "Wine now deletes: assert it everywhere";
+  } else {
+    EXPECT_EQ(Resource(app, MAKEINTRESOURCEA(10), "NAMED"), std::nullopt);
+  }
+}
+
+TEST(Sfxpack, NativeAndWindowsBuildsWriteTheSameInstaller) {
+  TempFolder folder;
+  const std::string installer = folder.File("setup.exe");
+  ASSERT_EQ(RunSfxpack("build " + Quoted(DataFile("all-actions.manifest")) + " -o " + Quoted(installer) + " --stub " +
+                       Quoted(SiblingPath("sfxpatch.exe"))),
+            0u);
+  const std::string native = HostPath("SFX_NATIVE_INSTALLER");
+  EXPECT_EQ(ReadFileBytes(native), ReadFileBytes(installer));
+  Program program(native);
+  EXPECT_EQ(program.WaitForExit(), 0u) << "the natively built installer did not load its package";
+}
+
+TEST(Sfxpack, ReplacesAnEarlierOutputAndLeavesItWhenItFails) {
+  TempFolder folder;
+  const std::string installer = folder.File("setup.exe");
+  WriteFileBytes(installer, std::vector<uint8_t>{'o', 'l', 'd'});
+  const std::string build = "build " + Quoted(folder.File("m.manifest")) + " -o " + Quoted(installer);
+  WriteFileBytes(folder.File("m.manifest"), std::vector<uint8_t>{'[', 'u', 'p', 'd', 'a', 't', 'e', ']', '\n'});
+  EXPECT_EQ(RunSfxpack(build), 1u) << "no language";
+  EXPECT_EQ(Text(ReadFileBytes(installer)), "old");
+  EXPECT_FALSE(FileExists(installer + ".partial"));
+
+  const std::string good = "[update]\nlanguage = en\n";
+  WriteFileBytes(folder.File("m.manifest"), std::vector<uint8_t>(good.begin(), good.end()));
+  EXPECT_EQ(RunSfxpack(build), 0u);
+  EXPECT_TRUE(PackageResource(installer));
+  EXPECT_NE(RunSfxpack("build"), 0u) << "usage";
+}
+
+// The code page tables against the system's own conversion.
+TEST(Sfxpack, CodePagesAgreeWithTheSystem) {
+  for (UINT code_page : {1251u, 1252u}) {
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const char one = static_cast<char>(byte);
+      const std::string ours = DecodeFromCodePage(std::string(1, one), code_page);
+      if (ours == "\xEF\xBF\xBD") continue;  // a byte the code page leaves undefined
+      wchar_t wide = 0;
+      ASSERT_EQ(MultiByteToWideChar(code_page, 0, &one, 1, &wide, 1), 1);
+      char utf8[8] = {};
+      const int length = WideCharToMultiByte(CP_UTF8, 0, &wide, 1, utf8, sizeof utf8, nullptr, nullptr);
+      EXPECT_EQ(ours, std::string(utf8, static_cast<std::size_t>(length))) << code_page << " byte " << byte;
+    }
+  }
 }
 
 }  // namespace

@@ -1,25 +1,80 @@
 #include "authoring/file_io.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "base/error.h"
 
 namespace sfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void FailReading(const std::string& path, const std::string& reason) {
+  throw Error("Cannot read \"" + path + "\": " + reason);
+}
+
+}  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) FailReading(path, "no such file");
+  if (fs::is_directory(status)) FailReading(path, "it is a folder");
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw Error("Cannot read \"" + path + "\"");
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  if (!in) FailReading(path, std::strerror(errno));
+  const std::streamoff size = in.tellg();
+  if (size < 0) FailReading(path, "its size cannot be told");
+  std::vector<uint8_t> bytes = OutOfMemoryAsError([&] { return std::vector<uint8_t>(static_cast<std::size_t>(size)); });
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) throw Error("Cannot read \"" + path + "\"");
+  if (!in) FailReading(path, "the file could not be read to its end");
   return bytes;
 }
 
 void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw Error("Cannot write \"" + path + "\"");
+  OutputFile out(path);
+  out.Write(bytes);
+  out.Commit();
+}
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), partial_(path_ + ".partial") {
+  out_.open(partial_, std::ios::binary | std::ios::trunc);
+  if (!out_) throw Error("Cannot create \"" + partial_ + "\": " + std::strerror(errno));
+}
+
+OutputFile::~OutputFile() {
+  if (finished_) return;
+  out_.close();
+  std::error_code ignored;
+  fs::remove(partial_, ignored);
+}
+
+void OutputFile::Fail(const std::string& what) {
+  out_.close();
+  std::error_code ignored;
+  fs::remove(partial_, ignored);
+  finished_ = true;  // the partial file is gone already
+  throw Error(what);
+}
+
+void OutputFile::Write(std::span<const uint8_t> bytes) {
+  out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out_) Fail("Cannot write \"" + partial_ + "\" (is the disk full?)");
+}
+
+void OutputFile::Commit(bool executable) {
+  out_.close();
+  if (!out_) Fail("Cannot write \"" + partial_ + "\" (is the disk full?)");
+  std::error_code error;
+  if (executable) {
+    fs::permissions(partial_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add, error);
+  }
+  fs::rename(partial_, path_, error);
+  if (error) Fail("Cannot move \"" + partial_ + "\" to \"" + path_ + "\": " + error.message());
+  finished_ = true;
 }
 
 }  // namespace sfx

@@ -45,7 +45,15 @@ IniValue EightValue(std::string key, int32_t type, uint64_t value) {
 }
 
 std::vector<uint8_t> WriteIni(const IniFile& file) {
+  // Sized up front: a package can be hundreds of megabytes, and growing it step by step
+  // would hold the old and the new buffer at once.
+  std::size_t size = 16 + file.Magic.size();
+  for (const auto& section : file.Sections) {
+    size += 8 + section.Name.size();
+    for (const auto& value : section.Values) size += 8 + value.Key.size() + value.Payload.size();
+  }
   ByteWriter w;
+  w.Reserve(size);
   w.WriteCountedString(file.Magic);
   w.WriteI32(file.Version);
   w.WriteI32(file.SectionCount.value_or(static_cast<int32_t>(file.Sections.size())));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/error.h"
 
@@ -41,8 +42,105 @@ void CheckRoomForSectionHeader(const PeImage& pe) {
   }
 }
 
+// The image checksum that the system's image tools compute and check: the file as 16-bit
+// little-endian words (an odd last byte as a word of its own) added with end-around carry,
+// folded to 16 bits, plus the file's length. The checksum field itself counts as zero.
+class PeChecksum {
+ public:
+  void Add(std::span<const uint8_t> bytes) {
+    std::size_t i = 0;
+    if (odd_ && !bytes.empty()) {
+      Word(static_cast<uint32_t>(bytes[0]) << 8 | pending_);
+      odd_ = false;
+      i = 1;
+    }
+    for (; i + 1 < bytes.size(); i += 2) Word(uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8);
+    if (i < bytes.size()) {
+      pending_ = bytes[i];
+      odd_ = true;
+    }
+    length_ += bytes.size();
+  }
+
+  uint32_t Finish() {
+    if (odd_) Word(pending_);
+    odd_ = false;
+    return static_cast<uint32_t>(sum_ + length_);
+  }
+
+ private:
+  void Word(uint32_t word) {
+    sum_ += word;
+    sum_ = (sum_ & 0xFFFF) + (sum_ >> 16);
+  }
+
+  uint64_t sum_ = 0;
+  uint64_t length_ = 0;
+  uint32_t pending_ = 0;
+  bool odd_ = false;
+};
+
 ByteSink AppendTo(std::vector<uint8_t>& out) {
   return [&out](std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
+}
+
+}  // namespace
+
+namespace {
+
+// Where the new resource section goes, and the sections that must move to make room for it.
+struct Placement {
+  uint64_t SectionRva = 0;
+  uint64_t RawOffset = 0;
+  // Rebuild: the index of the resource section that the new one replaces; the sections after
+  // it (relocations only) follow the new one. Append: none.
+  std::optional<std::size_t> Replaced;
+  std::vector<std::size_t> Moved;
+};
+
+// The resource section can be rebuilt where it is when it holds nothing but the resource
+// directory and only the relocations lie after it, in the image and in the file: nothing
+// points into relocation data, so it can move to follow the new resources. Linkers lay out
+// their files so (ld and link.exe put .rsrc and .reloc last), and so does the system's
+// resource update. Anything else gets a new last section instead.
+std::optional<Placement> RebuildInPlace(const PeImage& pe) {
+  const PeDataDirectory resources = pe.Directory(kPeResourceDirectory);
+  const auto& sections = pe.Sections();
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (sections[i].VirtualAddress == resources.Rva && sections[i].RawSize != 0) found = i;
+  }
+  if (!found || resources.Size == 0) return std::nullopt;
+  const PeSection& replaced = sections[*found];
+  Placement placement{.SectionRva = replaced.VirtualAddress, .RawOffset = replaced.RawOffset, .Replaced = found};
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const PeSection& other = sections[i];
+    if (i == *found) continue;
+    const bool after = other.VirtualAddress > replaced.VirtualAddress;
+    const bool raw_after = other.RawSize != 0 && other.RawOffset >= replaced.RawOffset;
+    if (after != raw_after && other.RawSize != 0) return std::nullopt;
+    if (!after) continue;
+    if (other.Name != ".reloc") return std::nullopt;
+    placement.Moved.push_back(i);
+  }
+  // The directories other than resources and relocations must not point into what moves.
+  for (int d = 0; d < static_cast<int>(pe.NumberOfDataDirectories()); ++d) {
+    const PeDataDirectory directory = pe.Directory(d);
+    if (d == kPeResourceDirectory || d == kPeRelocationDirectory || directory.Size == 0) continue;
+    if (directory.Rva >= replaced.VirtualAddress) return std::nullopt;
+  }
+  // Bytes after the last section (an overlay) would end up inside the moved sections.
+  if (pe.File().size() > pe.EndOfRawData()) return std::nullopt;
+  std::sort(placement.Moved.begin(), placement.Moved.end(),
+            [&](std::size_t a, std::size_t b) { return sections[a].VirtualAddress < sections[b].VirtualAddress; });
+  return placement;
+}
+
+Placement AppendSection(const PeImage& pe, std::span<const uint8_t> image) {
+  CheckRoomForSectionHeader(pe);
+  // Bytes after the last section (an overlay) stay where they are, before the new section.
+  return {.SectionRva = AlignUp(pe.EndOfSections(), pe.SectionAlignment()),
+          .RawOffset = AlignUp(std::max<uint64_t>(image.size(), pe.EndOfRawData()), pe.FileAlignment())};
 }
 
 }  // namespace
@@ -56,53 +154,92 @@ void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& re
   if (pe.NumberOfDataDirectories() <= kPeResourceDirectory) {
     throw Error("The executable's optional header has no resource directory entry");
   }
-  CheckRoomForSectionHeader(pe);
-
-  const uint64_t section_rva = AlignUp(pe.EndOfSections(), pe.SectionAlignment());
-  // Bytes after the last section (an overlay) stay where they are, before the new section.
-  const uint64_t raw_offset = AlignUp(std::max<uint64_t>(image.size(), pe.EndOfRawData()), pe.FileAlignment());
-  if (section_rva > kLimit32) throw Error("The resources do not fit in a 32-bit image");
-  const ResourceSectionLayout layout = LayOutResourceSection(resources, static_cast<uint32_t>(section_rva));
+  const std::optional<Placement> rebuilt = RebuildInPlace(pe);
+  const Placement placement = rebuilt ? *rebuilt : AppendSection(pe, image);
+  if (placement.SectionRva > kLimit32) throw Error("The resources do not fit in a 32-bit image");
+  const ResourceSectionLayout layout = LayOutResourceSection(resources, static_cast<uint32_t>(placement.SectionRva));
   const uint64_t raw_size = AlignUp(layout.Size, pe.FileAlignment());
-  const uint64_t image_size = AlignUp(section_rva + layout.Size, pe.SectionAlignment());
-  const uint64_t initialized = uint64_t{pe.SizeOfInitializedData()} + raw_size;
-  if (raw_offset + raw_size > kLimit32 || image_size > kLimit32 || initialized > kLimit32) {
+  const auto& sections = pe.Sections();
+
+  // The moved sections follow the new one, in the image and in the file, in their order.
+  struct Move {
+    const PeSection* Section;
+    uint64_t Rva;
+    uint64_t RawOffset;
+  };
+  std::vector<Move> moves;
+  uint64_t next_rva = AlignUp(placement.SectionRva + layout.Size, pe.SectionAlignment());
+  uint64_t next_raw = placement.RawOffset + raw_size;
+  for (std::size_t i : placement.Moved) {
+    const PeSection& section = sections[i];
+    moves.push_back({&section, next_rva, next_raw});
+    next_rva = AlignUp(next_rva + std::max(section.VirtualSize, section.RawSize), pe.SectionAlignment());
+    next_raw += section.RawSize;
+  }
+  const uint64_t image_size = next_rva;
+  uint64_t initialized = uint64_t{pe.SizeOfInitializedData()} + raw_size;
+  if (placement.Replaced) initialized -= std::min<uint64_t>(initialized, sections[*placement.Replaced].RawSize);
+  if (next_raw > kLimit32 || image_size > kLimit32 || initialized > kLimit32) {
     throw Error("The resources do not fit in a 32-bit image");
   }
 
-  std::vector<uint8_t> prefix(image.begin(), image.end());
-  prefix.resize(static_cast<std::size_t>(raw_offset), 0);
+  // Everything before the new section, with the headers edited.
+  std::vector<uint8_t> prefix(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(image.size(), placement.RawOffset)));
+  prefix.resize(static_cast<std::size_t>(placement.RawOffset), 0);
   const std::span<uint8_t> bytes(prefix);
-  const std::size_t header = pe.SectionTableEnd();
+  const std::size_t header = placement.Replaced ? pe.SectionTableOffset() + *placement.Replaced * kPeSectionHeaderSize
+                                                : pe.SectionTableEnd();
   std::copy(std::begin(kResourceSectionName), std::end(kResourceSectionName), bytes.begin() + static_cast<std::ptrdiff_t>(header));
   PutU32(bytes, header + 8, layout.Size);
-  PutU32(bytes, header + 12, static_cast<uint32_t>(section_rva));
+  PutU32(bytes, header + 12, static_cast<uint32_t>(placement.SectionRva));
   PutU32(bytes, header + 16, static_cast<uint32_t>(raw_size));
-  PutU32(bytes, header + 20, static_cast<uint32_t>(raw_offset));
+  PutU32(bytes, header + 20, static_cast<uint32_t>(placement.RawOffset));
   PutU32(bytes, header + 36, kResourceSectionFlags);
-  for (std::size_t i = 0; i < pe.Sections().size(); ++i) {
-    if (pe.Sections()[i].Name == ".rsrc") {
-      const auto name = bytes.begin() + static_cast<std::ptrdiff_t>(pe.SectionTableOffset() + i * kPeSectionHeaderSize);
-      std::copy(std::begin(kOldResourceSectionName), std::end(kOldResourceSectionName), name);
+  if (placement.Replaced) {
+    const PeDataDirectory relocations = pe.Directory(kPeRelocationDirectory);
+    for (const Move& move : moves) {
+      const std::size_t at = pe.SectionTableOffset() + static_cast<std::size_t>(move.Section - sections.data()) * kPeSectionHeaderSize;
+      PutU32(bytes, at + 12, static_cast<uint32_t>(move.Rva));
+      if (move.Section->RawSize != 0) PutU32(bytes, at + 20, static_cast<uint32_t>(move.RawOffset));
+      const uint32_t old_rva = move.Section->VirtualAddress;
+      if (relocations.Size != 0 && relocations.Rva >= old_rva && relocations.Rva - old_rva < std::max(move.Section->VirtualSize, move.Section->RawSize)) {
+        PutU32(bytes, pe.DirectoryOffset(kPeRelocationDirectory), static_cast<uint32_t>(move.Rva + (relocations.Rva - old_rva)));
+      }
     }
+  } else {
+    // Tools that find the resources by section name would otherwise read the old ones.
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      if (sections[i].Name == ".rsrc") {
+        const auto name = bytes.begin() + static_cast<std::ptrdiff_t>(pe.SectionTableOffset() + i * kPeSectionHeaderSize);
+        std::copy(std::begin(kOldResourceSectionName), std::end(kOldResourceSectionName), name);
+      }
+    }
+    PutU16(bytes, pe.NumberOfSectionsOffset(), static_cast<uint16_t>(sections.size() + 1));
   }
-  PutU16(bytes, pe.NumberOfSectionsOffset(), static_cast<uint16_t>(pe.Sections().size() + 1));
   PutU32(bytes, pe.SizeOfImageOffset(), static_cast<uint32_t>(image_size));
   PutU32(bytes, pe.SizeOfInitializedDataOffset(), static_cast<uint32_t>(initialized));
-  // Only drivers and a few system DLLs must carry a valid checksum; zero means "none".
-  PutU32(bytes, pe.CheckSumOffset(), 0);
-  PutU32(bytes, pe.DirectoryOffset(kPeResourceDirectory), static_cast<uint32_t>(section_rva));
+  PutU32(bytes, pe.CheckSumOffset(), 0);  // set once the rest is known, below
+  PutU32(bytes, pe.DirectoryOffset(kPeResourceDirectory), static_cast<uint32_t>(placement.SectionRva));
   PutU32(bytes, pe.DirectoryOffset(kPeResourceDirectory) + 4, layout.Size);
 
-  sink(prefix);
-  sink(layout.Head);
-  uint64_t written = layout.Head.size();
-  for (const auto& piece : layout.Pieces) {
-    WriteZeros(sink, piece.Offset - written);
-    sink(piece.Data);
-    written = uint64_t{piece.Offset} + piece.Data.size();
-  }
-  WriteZeros(sink, raw_size - written);
+  const auto emit = [&](const ByteSink& to) {
+    to(prefix);
+    to(layout.Head);
+    uint64_t written = layout.Head.size();
+    for (const auto& piece : layout.Pieces) {
+      WriteZeros(to, piece.Offset - written);
+      to(piece.Data);
+      written = uint64_t{piece.Offset} + piece.Data.size();
+    }
+    WriteZeros(to, raw_size - written);
+    for (const Move& move : moves) to(image.subspan(move.Section->RawOffset, move.Section->RawSize));
+  };
+  // The checksum covers the whole output, so the output is walked once for it (with the
+  // field itself zero) before it is written.
+  PeChecksum checksum;
+  emit([&checksum](std::span<const uint8_t> piece) { checksum.Add(piece); });
+  PutU32(bytes, pe.CheckSumOffset(), checksum.Finish());
+  emit(sink);
 }
 
 std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const ResourceList& resources) {

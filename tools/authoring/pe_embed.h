@@ -1,9 +1,10 @@
 #pragma once
-// Gives a PE file a new set of resources without the system's resource update API: the
-// resources go into a new last section, the resource directory points at it, and the old
-// resource section stays in place unused. Works on any host, for any size of data the
-// 32-bit image fields allow, and writes its output in order so that large data is never
-// copied.
+// Gives a PE file a new set of resources without the system's resource update API. The
+// resource section is rebuilt where it is when only the relocations follow it (they move up
+// behind it), as in files that linkers write; otherwise the resources go into a new last
+// section and the old one stays in place unused. The headers (sizes, directories) and the
+// image checksum are set to match. Works on any host, for any size of data the 32-bit image
+// fields allow, and writes its output in order so that large data is never copied.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -17,8 +18,8 @@ namespace sfx {
 using ByteSink = std::function<void(std::span<const uint8_t>)>;
 
 // Writes Image with Resources as its resources to Sink. Fails with an Error when Image is
-// not a PE file that holds together, is signed (sign after embedding), or has no room for
-// one more section header.
+// not a PE file that holds together, is signed (sign after embedding), or needs a new
+// section and has no room for one more section header.
 void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& resources, const ByteSink& sink);
 std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const ResourceList& resources);
 

@@ -14,6 +14,7 @@ namespace sfx {
 inline constexpr std::size_t kPeSectionHeaderSize = 40;
 inline constexpr int kPeResourceDirectory = 2;
 inline constexpr int kPeCertificateDirectory = 4;
+inline constexpr int kPeRelocationDirectory = 5;
 
 struct PeSection {
   std::string Name;

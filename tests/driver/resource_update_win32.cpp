@@ -1,4 +1,4 @@
-#include "authoring/embed_win32.h"
+#include "driver/resource_update_win32.h"
 
 #include <windows.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 }  // namespace
 
-void EmbedPackage(const std::string& stub, std::span<const uint8_t> package, const std::string& out) {
+void EmbedPackageWithSystemApi(const std::string& stub, std::span<const uint8_t> package, const std::string& out) {
   // A resource's size is a DWORD, and the package format counts in 32-bit signed lengths.
   if (package.size() > 0x7FFFFFFFu) throw Error("The package is larger than 2 GB");
   SetLastError(0);

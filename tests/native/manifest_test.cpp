@@ -1,0 +1,182 @@
+// The manifest: what a good one gives, and one clear message, naming the line, for each kind
+// of mistake.
+#include <gtest/gtest.h>
+
+#include "common/failure_message.h"
+
+#include "authoring/manifest.h"
+#include "base/cp1251.h"
+#include "package/update_file.h"
+
+namespace sfx {
+namespace {
+
+constexpr std::string_view kGood = R"(# A comment, then the settings.
+[update]
+language = ru
+product = Редактор 2.0
+destination = $PATH$\Редактор\
+caption = Обновление
+button = Обновить
+document = guide
+document-file = docs/guide.txt
+picture = logo.bmp
+author = ООО «Ромашка»
+mail = mail@example.com
+web = www.example.com
+
+[item]
+folder = bin/plugins
+name = редактор.exe
+action = resources
+check-size = 0x1000
+put = RCDATA CONFIG 1049 "data files/config.bin"
+put = "RCDATA" 7 0 text-type.bin
+put = 300 "42" 1033 quoted-number-name.bin
+delete = ICON 1 1033
+
+[item]
+name = app.dll
+action = bytes
+from = old/app.dll
+to = new/app.dll
+check-size = from
+
+[item]
+name = readme.txt
+action = replace
+data = new/readme.txt
+
+[item]
+name = old.log
+action = delete
+
+[item]
+name = readme.txt
+action = run
+)";
+
+TEST(Manifest, AGoodManifestGivesEverySettingAndItem) {
+  const Manifest m = ParseManifest(kGood, "good.manifest");
+  EXPECT_EQ(m.CodePage, 1251u);
+  EXPECT_EQ(m.Settings.Language, 0);
+  EXPECT_EQ(m.Settings.ProjectName, "Редактор 2.0"_cp1251);
+  EXPECT_EQ(m.Settings.DefaultDir, "$PATH$\\Редактор\\"_cp1251);
+  EXPECT_EQ(m.Settings.FormCaption, "Обновление"_cp1251);
+  EXPECT_EQ(m.Settings.ButtonCaption, "Обновить"_cp1251);
+  EXPECT_EQ(m.Settings.DocumentType, 1);
+  EXPECT_EQ(m.Settings.AutorName, "ООО «Ромашка»"_cp1251);
+  EXPECT_EQ(m.Settings.AutorMail, "mail@example.com");
+  EXPECT_EQ(m.Settings.AutorWWW, "www.example.com");
+  ASSERT_TRUE(m.Document && m.Picture);
+  EXPECT_EQ(m.Document->Path, "docs/guide.txt");
+  EXPECT_EQ(m.Document->Line, 9);
+  EXPECT_EQ(m.Picture->Path, "logo.bmp");
+
+  ASSERT_EQ(m.Items.size(), 5u);
+  const ManifestItem& resources = m.Items[0];
+  EXPECT_EQ(resources.Folder, "bin\\plugins");
+  EXPECT_EQ(resources.Name, "редактор.exe"_cp1251);
+  EXPECT_EQ(resources.Action, ActionResourcePatch);
+  EXPECT_EQ(resources.CheckSize, 0x1000);
+  ASSERT_EQ(resources.Resources.size(), 4u);
+  // A known type name is its number; a quoted word is always a text.
+  EXPECT_EQ(resources.Resources[0].Type, ResourceKeySource(uint16_t{10}));
+  EXPECT_EQ(resources.Resources[0].Name, ResourceKeySource(std::string("CONFIG")));
+  EXPECT_EQ(resources.Resources[0].Language, 1049);
+  EXPECT_EQ(resources.Resources[0].Data->Path, "data files/config.bin");
+  EXPECT_EQ(resources.Resources[1].Type, ResourceKeySource(std::string("RCDATA")));
+  EXPECT_EQ(resources.Resources[1].Name, ResourceKeySource(uint16_t{7}));
+  EXPECT_EQ(resources.Resources[2].Type, ResourceKeySource(uint16_t{300}));
+  EXPECT_EQ(resources.Resources[2].Name, ResourceKeySource(std::string("42")));
+  EXPECT_EQ(resources.Resources[3].Type, ResourceKeySource(uint16_t{3}));
+  EXPECT_FALSE(resources.Resources[3].Data);
+
+  EXPECT_EQ(m.Items[1].Action, ActionBytePatch);
+  EXPECT_TRUE(m.Items[1].CheckSizeOfFrom);
+  EXPECT_FALSE(m.Items[1].CheckSize);
+  EXPECT_EQ(m.Items[1].From->Path, "old/app.dll");
+  EXPECT_EQ(m.Items[1].To->Line, 29);
+  EXPECT_EQ(m.Items[1].Folder, "");
+  EXPECT_EQ(m.Items[2].Action, ActionReplaceFile);
+  EXPECT_EQ(m.Items[2].Data->Path, "new/readme.txt");
+  EXPECT_EQ(m.Items[3].Action, ActionDeleteFile);
+  EXPECT_EQ(m.Items[4].Action, ActionRunFile);
+}
+
+TEST(Manifest, EnglishTextsAreWesternAndLineEndsAndAMarkAreAllowed) {
+  const Manifest m = ParseManifest("\xEF\xBB\xBF[update]\r\nlanguage = en\r\nproduct = Café\r\n", "m");
+  EXPECT_EQ(m.CodePage, 1252u);
+  EXPECT_EQ(m.Settings.Language, 1);
+  EXPECT_EQ(m.Settings.ProjectName, "Caf\xE9");
+  EXPECT_TRUE(m.Items.empty());
+}
+
+TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
+  const std::string head = "[update]\nlanguage = en\n";
+  const std::string item = head + "[item]\nname = a.bin\n";
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"language = en\n", "m:1: the key \"language\" stands before any section"},
+      {"[update]\n", "m:1: [update] has no \"language\" (ru or en)"},
+      {"[item]\nname = x\naction = delete\n", "m: the section [update] is missing"},
+      {head + "[update]\n", "m:3: the section [update] is given twice"},
+      {head + "[items]\n", "m:3: unknown section [items] (the sections are [update] and [item])"},
+      {head + "[item\n", "m:3: a section header must end with ']'"},
+      {head + "product\n", "m:3: expected \"key = value\""},
+      {head + "= x\n", "m:3: a key is missing before '='"},
+      {head + "produkt = x\n", "m:3: unknown key \"produkt\" in [update]"},
+      {head + "product = a\nproduct = b\n", "m:4: the key \"product\" is given twice"},
+      {"[update]\nlanguage = de\n", "m:2: unknown language \"de\" (ru or en)"},
+      {head + "product = Łódź\n", "m:3: \"product\": the character \"Ł\" (U+0141) does not fit code page 1252"},
+      {"[update]\nlanguage = ru\nauthor = Café\n", "m:3: \"author\": the character \"é\" (U+00E9) does not fit code page 1251"},
+      {head + "document = eula\ndocument-file = e.txt\n", "m:3: unknown document type \"eula\" (license or guide)"},
+      {head + "document = license\n", "m:3: \"document\" is given without \"document-file\""},
+      {head + "document-file = e.txt\n", "m:3: \"document-file\" is given without \"document\" (license or guide)"},
+      {head + "picture =\n", "m:3: \"picture\" names no file"},
+      {head + "[item]\naction = delete\n", "m:3: [item] has no \"name\""},
+      {item, "m:3: [item] has no \"action\" (resources, bytes, replace, delete or run)"},
+      {head + "[item]\nname = bin\\a.exe\n", "m:4: \"name\" is a file name, not a path: its folder goes into \"folder\""},
+      {head + "[item]\nfolder = bin/../..\nname = a.exe\n",
+       "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+       "which the installer refuses"},
+      {head + "[item]\nfolder = $PATH$\\x\nname = a.exe\n",
+       "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+       "which the installer refuses"},
+      {head + "[item]\nname = C:a.exe\n",
+       "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+       "which the installer refuses"},
+      {item + "action = delete\nsize = 4\n", "m:6: unknown key \"size\" in [item]"},
+      {item + "action = patch\n", "m:5: unknown action \"patch\" (resources, bytes, replace, delete or run)"},
+      {item + "action = delete\ndata = x\n", "m:6: \"data\" does not belong to a delete item"},
+      {item + "action = replace\nfrom = x\ndata = y\n", "m:6: \"from\" does not belong to a replace item"},
+      {item + "action = bytes\nfrom = x\n", "m:3: a bytes item needs \"to\""},
+      {item + "action = replace\n", "m:3: a replace item needs \"data\""},
+      {item + "action = resources\n", "m:3: a resources item needs at least one \"put\" or \"delete\""},
+      {item + "action = delete\ncheck-size = 12x\n", "m:6: bad size \"12x\": a number from 0 to 2147483647 is expected"},
+      {item + "action = delete\ncheck-size = -1\n", "m:6: bad size \"-1\": a number from 0 to 2147483647 is expected"},
+      {item + "action = delete\ncheck-size = 2147483648\n",
+       "m:6: bad size \"2147483648\": a number from 0 to 2147483647 is expected"},
+      {item + "action = delete\ncheck-size = from\n", "m:6: \"check-size = from\" needs a bytes item"},
+      {item + "action = resources\nput = RCDATA X 1033\n", "m:6: \"put\" takes a type, a name, a language and a data file"},
+      {item + "action = resources\ndelete = RCDATA X\n", "m:6: \"delete\" takes a type, a name and a language"},
+      {item + "action = resources\ndelete = 0 X 1033\n",
+       "m:6: bad resource type \"0\": a number from 1 to 65535 is expected"},
+      {item + "action = resources\ndelete = RCDATA 70000 1033\n",
+       "m:6: bad resource name \"70000\": a number from 1 to 65535 is expected"},
+      {item + "action = resources\ndelete = RCDATA X 0x10000\n",
+       "m:6: bad language \"0x10000\": a number from 0 to 65535 is expected"},
+      {item + "action = resources\ndelete = RCDATA \"\" 0\n", "m:6: an empty resource name"},
+      {item + "action = resources\ndelete = RCDATA \"X 0\n", "m:6: a quoted word has no closing '\"'"},
+      {item + "action = resources\ndelete = RCDATA Ж 0\n",
+       "m:6: resource name \"Ж\": the character \"Ж\" (U+0416) does not fit code page 1252"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureMessage([&] { ParseManifest(c.text, "m"); }), c.message) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace sfx

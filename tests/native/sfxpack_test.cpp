@@ -1,0 +1,283 @@
+// sfxpack as a vendor runs it, in process: diff two versions of a product folder, build the
+// installer, inspect it and extract its package; and one clear line, with nothing written,
+// for each kind of failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "authoring/bmp_writer.h"
+#include "authoring/file_io.h"
+#include "authoring/package_listing.h"
+#include "authoring/package_writer.h"
+#include "authoring/patch_writer.h"
+#include "authoring/pe_embed.h"
+#include "data/tiny_pe.inc"
+#include "engine/byte_patch_data.h"
+#include "package/update_file.h"
+#include "sfxpack_commands.h"
+
+namespace sfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("sfxpack-test-" + std::to_string(random()));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // Path of Name inside, as text; writes Content there when given.
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::string Write(const std::string& name, std::string_view content) const {
+    fs::create_directories((path_ / name).parent_path());
+    std::ofstream(path_ / name, std::ios::binary) << content;
+    return File(name);
+  }
+  std::string Write(const std::string& name, std::span<const uint8_t> content) const {
+    return Write(name, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct Result {
+  int Code = 0;
+  std::string Out;
+  std::string Err;
+};
+
+Result Sfxpack(const std::vector<std::string>& arguments, const fs::path& program = "/nowhere/sfxpack") {
+  std::ostringstream out, err;
+  const int code = RunSfxpack(arguments, out, err, {.ProgramPath = program});
+  return {code, out.str(), err.str()};
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The product folder's files by their path, as the installer leaves them after applying
+// Update's items (patches applied with the installer's own parser).
+std::map<std::string, std::string> Applied(std::map<std::string, std::string> files, const TUpdateFile& update) {
+  for (const TFileItem& item : update.Items) {
+    std::string path = item.Path.empty() ? item.OriginName : item.Path + "/" + item.OriginName;
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+    if (item.Action == ActionDeleteFile) files.erase(path);
+    if (item.Action == ActionReplaceFile) files[path].assign(item.Data.begin(), item.Data.end());
+    if (item.Action == ActionBytePatch) {
+      EXPECT_EQ(item.CheckSize, 1);
+      EXPECT_EQ(static_cast<std::size_t>(item.Size), files.at(path).size()) << path;
+      const BytePatch patch = ParseBytePatch(item.Data);
+      std::string& file = files.at(path);
+      file.resize(patch.NewLength);
+      patch.ForEachRecord([&](const BytePatchRecord& record) {
+        if (record.Offset + record.Bytes.size() > file.size()) file.resize(record.Offset + record.Bytes.size());
+        std::copy(record.Bytes.begin(), record.Bytes.end(), file.begin() + record.Offset);
+      });
+    }
+  }
+  return files;
+}
+
+TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
+  TempDir dir;
+  std::string big(20000, 'x');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i * 7 % 26);
+  std::string big_changed = big;
+  big_changed.replace(5000, 5, "HELLO");
+  big_changed += "and a tail";
+  const std::map<std::string, std::string> old_files = {
+      {"bin/app.exe", big}, {"bin/gone.dll", "gone"}, {"readme.txt", "version 1"}, {"same.txt", "same"}};
+  const std::map<std::string, std::string> new_files = {
+      {"bin/app.exe", big_changed}, {"readme.txt", "version 2"}, {"same.txt", "same"}, {"bin/new.dat", "new"}};
+  for (const auto& [name, content] : old_files) dir.Write("old/" + name, content);
+  for (const auto& [name, content] : new_files) dir.Write("new/" + name, content);
+  const std::string stub = dir.Write("sfxpatch.exe", std::span<const uint8_t>(kTinyPe));
+
+  Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("update.manifest")});
+  ASSERT_EQ(diff.Code, 0) << diff.Err;
+  EXPECT_EQ(diff.Err, "");
+  EXPECT_EQ(diff.Out, "Wrote " + dir.File("update.manifest") + ": 4 items. Fill in its [update] settings, then run sfxpack build.\n");
+  std::string manifest = Text(ReadWholeFile(dir.File("update.manifest")));
+  EXPECT_NE(manifest.find("folder = bin\nname = app.exe\naction = bytes\nfrom = old/bin/app.exe\nto = new/bin/app.exe\n"
+                          "check-size = from\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("folder = bin\nname = gone.dll\naction = delete\n"), std::string::npos);
+  EXPECT_NE(manifest.find("folder = bin\nname = new.dat\naction = replace\ndata = new/bin/new.dat\n"), std::string::npos);
+  EXPECT_NE(manifest.find("name = readme.txt\naction = replace\ndata = new/readme.txt\n"), std::string::npos);
+  EXPECT_EQ(manifest.find("same.txt"), std::string::npos);
+  manifest = Replace(manifest, "product =\n", "product = Product 2\n");
+  dir.Write("update.manifest", manifest);
+
+  // The default stub is the one beside sfxpack.
+  Result build = Sfxpack({"build", dir.File("update.manifest"), "-o", dir.File("setup.exe")}, dir.Path() / "sfxpack");
+  ASSERT_EQ(build.Code, 0) << build.Err;
+  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
+  EXPECT_FALSE(fs::exists(dir.File("setup.exe.partial")));
+  EXPECT_EQ((fs::status(dir.File("setup.exe")).permissions() & fs::perms::owner_exec), fs::perms::owner_exec);
+
+  Result inspect = Sfxpack({"inspect", dir.File("setup.exe")});
+  ASSERT_EQ(inspect.Code, 0) << inspect.Err;
+  EXPECT_NE(inspect.Out.find("an installer carrying a package of "), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("Product      Product 2\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("Items        4\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe     47  20000\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("new length 20010, mode 1, 2 records\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("1  delete   bin\\gone.dll     0  -\n"), std::string::npos) << inspect.Out;
+
+  Result extract = Sfxpack({"extract", dir.File("setup.exe"), "-o", dir.File("package.lr4")});
+  ASSERT_EQ(extract.Code, 0) << extract.Err;
+  const std::vector<uint8_t> package = ReadWholeFile(dir.File("package.lr4"));
+  EXPECT_EQ(Text(package), Text(std::vector<uint8_t>(PackageIn(installer).begin(), PackageIn(installer).end())));
+  Result inspect_package = Sfxpack({"inspect", dir.File("package.lr4")});
+  EXPECT_NE(inspect_package.Out.find(dir.File("package.lr4") + ": a package of "), std::string::npos);
+
+  TUpdateFile update;
+  ByteReader stream(package);
+  update.LoadFromStream(stream);
+  EXPECT_EQ(update.ProjectName, "Product 2");
+  EXPECT_EQ(update.Language, 1);
+  EXPECT_EQ(Applied(old_files, update), new_files);
+
+  // Built again from the same manifest, the installer is the same to the byte.
+  ASSERT_EQ(Sfxpack({"build", dir.File("update.manifest"), "-o", dir.File("again.exe"), "--stub", stub}).Code, 0);
+  EXPECT_EQ(ReadWholeFile(dir.File("again.exe")), installer);
+}
+
+TEST(Sfxpack, EmbedPutsAReadyPackageIntoAStubAndReplacesAnEarlierOne) {
+  TempDir dir;
+  const std::string stub = dir.Write("stub.exe", std::span<const uint8_t>(kTinyPe));
+  const std::string first = dir.Write("first.lr4", "first package");
+  const std::string second = dir.Write("second.lr4", "second, longer package");
+  ASSERT_EQ(Sfxpack({"embed", stub, first, dir.File("one.exe")}).Code, 0);
+  ASSERT_EQ(Sfxpack({"embed", dir.File("one.exe"), second, dir.File("two.exe")}).Code, 0);
+  const std::vector<uint8_t> two = ReadWholeFile(dir.File("two.exe"));
+  EXPECT_EQ(Text(std::vector<uint8_t>(PackageIn(two).begin(), PackageIn(two).end())), "second, longer package");
+}
+
+TEST(Sfxpack, InspectListsPatchesAndSaysWhatTheInstallerWould) {
+  UpdateSource update;
+  update.Language = 0;
+  update.ProjectName = "\xCF\xF0\xEE\xE5\xEA\xF2";  // "Проект" in CP1251
+  update.Items.push_back({.OriginName = "app.exe",
+                          .Path = "bin",
+                          .Action = ActionResourcePatch,
+                          .Data = WriteResourcePatch({{.Type = uint16_t{10}, .Name = std::string("CONFIG"), .Data = {1, 2, 3}},
+                                                      {.Type = std::string("MYTYPE"), .Name = uint16_t{7}, .LanguageId = 0}})});
+  std::vector<uint8_t> cut = WriteBytePatch({.NewLength = 4, .PatchMode = 1, .Records = {{.Offset = 0, .Bytes = {1, 2}}}});
+  cut.pop_back();
+  update.Items.push_back({.OriginName = "data.bin", .Action = ActionBytePatch, .Data = cut, .CheckSize = 1, .Size = 99});
+  update.Items.push_back({.OriginName = "x", .Action = 9});
+  TempDir dir;
+  const std::string file = dir.Write("p.lr4", WriteIni(PackageIni(update)));
+  Result inspect = Sfxpack({"inspect", file});
+  ASSERT_EQ(inspect.Code, 0) << inspect.Err;
+  EXPECT_NE(inspect.Out.find("Product      Проект\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("Language     ru (0)\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("     put RCDATA \"CONFIG\" language 1033, 3 bytes\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("     delete \"MYTYPE\" 7 language 0\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("1  bytes      data.bin       25  99\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("  99\n     the installer would skip this item: Stream read error\n"), std::string::npos)
+      << inspect.Out;
+  EXPECT_NE(inspect.Out.find("2  none (9)   x"), std::string::npos) << inspect.Out;
+
+  // A package the installer cannot load fails with the message of its error box.
+  IniFile bad;
+  bad.Magic = "cFx";
+  const std::string bad_file = dir.Write("bad.lr4", WriteIni(bad));
+  Result refused = Sfxpack({"inspect", bad_file});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err, "sfxpack: " + bad_file + ": cFg!>cFx\n");
+  const std::string stub = dir.Write("stub.exe", std::span<const uint8_t>(kTinyPe));
+  EXPECT_EQ(Sfxpack({"inspect", stub}).Err, "sfxpack: " + stub + ": Resource LR4 not found\n");
+  EXPECT_EQ(Sfxpack({"extract", file, "-o", dir.File("out.lr4")}).Err,
+            "sfxpack: " + file + ": not an installer (no PE file)\n");
+}
+
+TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
+  TempDir dir;
+  const std::string stub = dir.Write("stub.exe", std::span<const uint8_t>(kTinyPe));
+  const std::string head = "[update]\nlanguage = en\n";
+  dir.Write("data/empty.bin", "");
+  dir.Write("data/a.txt", "a");
+  dir.Write("data/not-a-picture.bmp", "BM but nothing more");
+  dir.Write("data/guide.txt", "Stra\xC3\x9F" "e \xD0\x96");  // "Straße Ж"
+  dir.Write("setup.exe", "an earlier installer");
+  struct Case {
+    const char* why;
+    std::string manifest;
+    std::vector<std::string> arguments;  // after "build MANIFEST -o setup.exe"
+    std::string message;
+  };
+  const std::string m = dir.File("m.manifest");
+  const Case cases[] = {
+      {"a data file is missing", head + "[item]\nname = a\naction = replace\ndata = data/missing.bin\n", {"--stub", stub},
+       m + ":6: Cannot read \"" + dir.File("data/missing.bin") + "\": no such file"},
+      {"a data file is a folder", head + "[item]\nname = a\naction = replace\ndata = data\n", {"--stub", stub},
+       m + ":6: Cannot read \"" + dir.File("data") + "\": it is a folder"},
+      {"an empty resource", head + "[item]\nname = a\naction = resources\nput = RCDATA A 0 data/empty.bin\n", {"--stub", stub},
+       m + ":6: \"data/empty.bin\" is empty, and an empty resource deletes it: write \"delete\" for that"},
+      {"a picture that is no BMP", head + "picture = data/not-a-picture.bmp\n", {"--stub", stub},
+       m + ":3: \"data/not-a-picture.bmp\" is not a BMP picture that the installer can show: Invalid bitmap"},
+      {"a document that does not fit the code page", "[update]\nlanguage = ru\ndocument = guide\ndocument-file = data/guide.txt\n",
+       {"--stub", stub}, m + ":4: \"data/guide.txt\": the character \"ß\" (U+00DF) does not fit code page 1251"},
+      {"a stub that is no PE file", head, {"--stub", dir.File("data/a.txt")}, dir.File("data/a.txt") + ": Invalid PE file: no DOS header"},
+      {"no stub beside sfxpack", head, {},
+       "no sfxpatch.exe beside sfxpack (\"" + (fs::path("/nowhere") / "sfxpatch.exe").string() +
+           "\"): give the installer stub with --stub"},
+      {"a bad manifest", head + "[item]\nname = a\naction = replace\n", {"--stub", stub}, m + ":3: a replace item needs \"data\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    dir.Write("m.manifest", c.manifest);
+    std::vector<std::string> arguments = {"build", m, "-o", dir.File("setup.exe")};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const Result result = Sfxpack(arguments);
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(result.Err, "sfxpack: " + c.message + "\n");
+    EXPECT_EQ(Text(ReadWholeFile(dir.File("setup.exe"))), "an earlier installer");
+    EXPECT_FALSE(fs::exists(dir.File("setup.exe.partial")));
+  }
+  EXPECT_EQ(Sfxpack({"build", dir.File("none.manifest"), "-o", dir.File("x.exe")}).Err,
+            "sfxpack: Cannot read \"" + dir.File("none.manifest") + "\": no such file\n");
+  EXPECT_EQ(Sfxpack({"diff", dir.File("nothing"), dir.File("data"), "-o", dir.File("d.manifest")}).Err,
+            "sfxpack: \"" + dir.File("nothing") + "\" is not a folder\n");
+  EXPECT_FALSE(fs::exists(dir.File("d.manifest")));
+  // A command line that cannot be parsed is a usage error, told as such.
+  const Result usage = Sfxpack({"build", m});
+  EXPECT_NE(usage.Code, 0);
+  EXPECT_NE(usage.Err.find("--output is required"), std::string::npos) << usage.Err;
+}
+
+TEST(Sfxpack, EveryCommandHasHelp) {
+  for (const char* command : {"build", "inspect", "extract", "diff", "embed"}) {
+    const Result help = Sfxpack({command, "--help"});
+    EXPECT_EQ(help.Code, 0) << command;
+    EXPECT_NE(help.Out.find(std::string("Usage: sfxpack ") + command), std::string::npos) << help.Out;
+  }
+  EXPECT_EQ(Sfxpack({"--help"}).Code, 0);
+}
+
+}  // namespace
+}  // namespace sfx

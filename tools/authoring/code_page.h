@@ -1,0 +1,22 @@
+#pragma once
+// The installer shows texts as bytes of the Windows ANSI code page of its package's language
+// (1251 for Russian, 1252 for English); vendors write them in UTF-8. These convert between
+// the two, for the manifest going in and for inspect's listing coming out.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sfx {
+
+inline constexpr uint32_t kCodePageCyrillic = 1251;
+inline constexpr uint32_t kCodePageWestern = 1252;
+
+// UTF-8 to CodePage (1251 or 1252). Fails with "the character "X" (U+XXXX) does not fit code
+// page N" for a character the code page cannot hold, or "the text is not valid UTF-8".
+std::string EncodeToCodePage(std::string_view utf8, uint32_t code_page);
+
+// CodePage (1251 or 1252) to UTF-8; the few bytes that the code page leaves undefined come
+// out as U+FFFD.
+std::string DecodeFromCodePage(std::string_view bytes, uint32_t code_page);
+
+}  // namespace sfx

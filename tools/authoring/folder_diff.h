@@ -1,0 +1,26 @@
+#pragma once
+// Compares two versions of a product folder and writes the manifest of the update that
+// turns the old one into the new one.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "authoring/progress.h"
+
+namespace sfx {
+
+struct FolderDiff {
+  std::string Manifest;               // UTF-8 manifest text
+  std::size_t ItemCount = 0;
+  std::vector<std::string> Warnings;  // what the vendor must see to, one line each
+};
+
+// Every file below New that differs from its namesake below Old becomes a byte patch with a
+// size check (a replacement when the patch would not be smaller than the file); a file only
+// below New a replacement; a file only below Old a deletion. Items follow the files' paths
+// in order. The manifest names the files relative to ManifestFolder, where it will be
+// written. Progress counts the bytes compared.
+FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
+                       const std::filesystem::path& manifest_folder, Progress& progress);
+
+}  // namespace sfx

@@ -1,0 +1,355 @@
+#include "authoring/manifest.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <map>
+
+#include "authoring/code_page.h"
+#include "authoring/resource_type_names.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "engine/target_path.h"
+#include "package/update_file.h"
+
+namespace sfx {
+namespace {
+
+struct Entry {
+  std::string Key;
+  std::string Value;  // UTF-8, blanks at both ends removed
+  int Line = 0;
+};
+
+struct Section {
+  std::string Name;
+  int Line = 0;
+  std::vector<Entry> Entries;
+};
+
+// Each action takes its own keys besides the common ones, and needs some of them; a key of
+// another action is a mistake worth naming.
+struct ActionKind {
+  std::string_view Name;
+  int32_t Code;
+  std::vector<std::string_view> Keys;
+  std::vector<std::string_view> Required;
+};
+
+const std::array<ActionKind, 5>& Actions() {
+  static const std::array<ActionKind, 5> actions = {{
+      {"resources", ActionResourcePatch, {"put", "delete"}, {}},
+      {"bytes", ActionBytePatch, {"from", "to"}, {"from", "to"}},
+      {"replace", ActionReplaceFile, {"data"}, {"data"}},
+      {"delete", ActionDeleteFile, {}, {}},
+      {"run", ActionRunFile, {}, {}},
+  }};
+  return actions;
+}
+
+constexpr std::array<std::string_view, 4> kCommonItemKeys = {"folder", "name", "action", "check-size"};
+
+class Parser {
+ public:
+  explicit Parser(std::string source) : source_(std::move(source)) {}
+
+  Manifest Parse(std::string_view text) {
+    const std::vector<Section> sections = Split(text);
+    const Section* settings = nullptr;
+    for (const auto& section : sections) {
+      if (section.Name != "update") continue;
+      if (settings != nullptr) Fail(section.Line, "the section [update] is given twice");
+      settings = &section;
+    }
+    if (settings == nullptr) Fail(0, "the section [update] is missing");
+    manifest_.Source = source_;
+    ReadSettings(*settings);
+    for (const auto& section : sections) {
+      if (section.Name == "item") manifest_.Items.push_back(ReadItem(section));
+    }
+    return std::move(manifest_);
+  }
+
+ private:
+  [[noreturn]] void Fail(int line, const std::string& problem) const {
+    throw Error(ManifestMessage(source_, line, problem));
+  }
+
+  std::vector<Section> Split(std::string_view text) {
+    // A UTF-8 byte order mark, which some editors write, is no part of the first line.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<Section> sections;
+    int line_number = 0;
+    while (!text.empty()) {
+      const std::size_t end = std::min(text.find('\n'), text.size());
+      const std::string_view line = Trim(text.substr(0, end));
+      text.remove_prefix(std::min(end + 1, text.size()));
+      ++line_number;
+      if (line.empty() || line.front() == '#') continue;
+      if (line.front() == '[') {
+        if (line.back() != ']') Fail(line_number, "a section header must end with ']'");
+        std::string name(Trim(line.substr(1, line.size() - 2)));
+        if (name != "update" && name != "item") {
+          Fail(line_number, "unknown section [" + name + "] (the sections are [update] and [item])");
+        }
+        sections.push_back({std::move(name), line_number, {}});
+        continue;
+      }
+      const std::size_t equals = line.find('=');
+      if (equals == std::string_view::npos) Fail(line_number, "expected \"key = value\"");
+      std::string key(Trim(line.substr(0, equals)));
+      if (key.empty()) Fail(line_number, "a key is missing before '='");
+      if (sections.empty()) Fail(line_number, "the key \"" + key + "\" stands before any section");
+      sections.back().Entries.push_back({std::move(key), std::string(Trim(line.substr(equals + 1))), line_number});
+    }
+    return sections;
+  }
+
+  // The entries of Section by key, each key at most once (apart from those in Repeatable),
+  // and only the keys Allowed; Kind names the section in messages.
+  std::multimap<std::string, const Entry*> Collect(const Section& section, std::initializer_list<std::string_view> allowed,
+                                                   std::initializer_list<std::string_view> repeatable,
+                                                   const std::string& kind) const {
+    std::multimap<std::string, const Entry*> entries;
+    for (const Entry& entry : section.Entries) {
+      if (std::find(allowed.begin(), allowed.end(), entry.Key) == allowed.end()) {
+        Fail(entry.Line, "unknown key \"" + entry.Key + "\" in " + kind);
+      }
+      if (entries.count(entry.Key) != 0 && std::find(repeatable.begin(), repeatable.end(), entry.Key) == repeatable.end()) {
+        Fail(entry.Line, "the key \"" + entry.Key + "\" is given twice");
+      }
+      entries.emplace(entry.Key, &entry);
+    }
+    return entries;
+  }
+
+  static const Entry* Find(const std::multimap<std::string, const Entry*>& entries, const std::string& key) {
+    const auto found = entries.find(key);
+    return found == entries.end() ? nullptr : found->second;
+  }
+
+  std::string Encode(const Entry& entry) const {
+    try {
+      return EncodeToCodePage(entry.Value, manifest_.CodePage);
+    } catch (const Error& failure) {
+      Fail(entry.Line, "\"" + entry.Key + "\": " + failure.Message());
+    }
+  }
+
+  std::string Text(const std::multimap<std::string, const Entry*>& entries, const std::string& key) const {
+    const Entry* entry = Find(entries, key);
+    return entry == nullptr ? std::string() : Encode(*entry);
+  }
+
+  std::optional<ManifestFile> FileOf(const std::multimap<std::string, const Entry*>& entries, const std::string& key) const {
+    const Entry* entry = Find(entries, key);
+    if (entry == nullptr) return std::nullopt;
+    if (entry->Value.empty()) Fail(entry->Line, "\"" + key + "\" names no file");
+    return ManifestFile{entry->Value, entry->Line};
+  }
+
+  // Decimal, or hexadecimal after "0x"; between Low and High.
+  int64_t Number(std::string_view text, int line, int64_t low, int64_t high, const std::string& what) const {
+    int base = 10;
+    std::string_view digits = text;
+    if (digits.starts_with("0x") || digits.starts_with("0X")) {
+      base = 16;
+      digits.remove_prefix(2);
+    }
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value < low || value > high) {
+      Fail(line, "bad " + what + " \"" + std::string(text) + "\": a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + " is expected");
+    }
+    return value;
+  }
+
+  void ReadSettings(const Section& section) {
+    const auto entries = Collect(section,
+                                 {"language", "product", "destination", "caption", "button", "document",
+                                  "document-file", "picture", "author", "mail", "web"},
+                                 {}, "[update]");
+    const Entry* language = Find(entries, "language");
+    if (language == nullptr) Fail(section.Line, "[update] has no \"language\" (ru or en)");
+    if (language->Value == "ru") {
+      manifest_.Settings.Language = 0;
+      manifest_.CodePage = kCodePageCyrillic;
+    } else if (language->Value == "en") {
+      manifest_.Settings.Language = 1;
+      manifest_.CodePage = kCodePageWestern;
+    } else {
+      Fail(language->Line, "unknown language \"" + language->Value + "\" (ru or en)");
+    }
+    UpdateSource& settings = manifest_.Settings;
+    settings.ProjectName = Text(entries, "product");
+    settings.DefaultDir = Text(entries, "destination");
+    settings.FormCaption = Text(entries, "caption");
+    settings.ButtonCaption = Text(entries, "button");
+    settings.AutorName = Text(entries, "author");
+    settings.AutorMail = Text(entries, "mail");
+    settings.AutorWWW = Text(entries, "web");
+    manifest_.Picture = FileOf(entries, "picture");
+
+    const Entry* document = Find(entries, "document");
+    manifest_.Document = FileOf(entries, "document-file");
+    if (document != nullptr) {
+      if (document->Value == "license") {
+        settings.DocumentType = 0;
+      } else if (document->Value == "guide") {
+        settings.DocumentType = 1;
+      } else {
+        Fail(document->Line, "unknown document type \"" + document->Value + "\" (license or guide)");
+      }
+      if (!manifest_.Document) Fail(document->Line, "\"document\" is given without \"document-file\"");
+    } else if (manifest_.Document) {
+      Fail(manifest_.Document->Line, "\"document-file\" is given without \"document\" (license or guide)");
+    }
+  }
+
+  ManifestItem ReadItem(const Section& section) {
+    const auto entries = Collect(section, {"folder", "name", "action", "check-size", "data", "from", "to", "put", "delete"},
+                                 {"put", "delete"}, "[item]");
+    ManifestItem item;
+    item.Line = section.Line;
+    // The installer joins folders with backslashes; a vendor on Linux writes slashes.
+    item.Folder = Text(entries, "folder");
+    std::replace(item.Folder.begin(), item.Folder.end(), '/', '\\');
+    const Entry* name = Find(entries, "name");
+    if (name == nullptr || name->Value.empty()) Fail(section.Line, "[item] has no \"name\"");
+    if (name->Value.find_first_of("/\\") != std::string::npos) {
+      Fail(name->Line, "\"name\" is a file name, not a path: its folder goes into \"folder\"");
+    }
+    item.Name = Encode(*name);
+    // The installer refuses an item that could reach outside the destination folder; better
+    // to hear it now than from every user's log.
+    const PathLookups lookups{[] { return std::string("C:\\Windows\\System32"); },
+                              [] { return std::string("C:\\Setup\\"); }};
+    try {
+      ResolveContainedTargetPath("C:\\Product\\", item.Folder, item.Name, lookups);
+    } catch (const Error&) {
+      const Entry* folder = Find(entries, "folder");
+      Fail(folder != nullptr ? folder->Line : name->Line,
+           "the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
+           "which the installer refuses");
+    }
+
+    const Entry* action = Find(entries, "action");
+    if (action == nullptr) Fail(section.Line, "[item] has no \"action\" (resources, bytes, replace, delete or run)");
+    const auto& actions = Actions();
+    const auto kind = std::find_if(actions.begin(), actions.end(), [&](const ActionKind& a) { return a.Name == action->Value; });
+    if (kind == actions.end()) {
+      Fail(action->Line, "unknown action \"" + action->Value + "\" (resources, bytes, replace, delete or run)");
+    }
+    item.Action = kind->Code;
+    for (const auto& [key, entry] : entries) {
+      const bool common = std::find(kCommonItemKeys.begin(), kCommonItemKeys.end(), key) != kCommonItemKeys.end();
+      if (!common && std::find(kind->Keys.begin(), kind->Keys.end(), key) == kind->Keys.end()) {
+        Fail(entry->Line, "\"" + key + "\" does not belong to a " + action->Value + " item");
+      }
+    }
+    for (std::string_view key : kind->Required) {
+      if (Find(entries, std::string(key)) == nullptr) {
+        Fail(section.Line, "a " + action->Value + " item needs \"" + std::string(key) + "\"");
+      }
+    }
+    item.Data = FileOf(entries, "data");
+    item.From = FileOf(entries, "from");
+    item.To = FileOf(entries, "to");
+
+    if (const Entry* check = Find(entries, "check-size")) {
+      if (check->Value == "from") {
+        if (item.Action != ActionBytePatch) Fail(check->Line, "\"check-size = from\" needs a bytes item");
+        item.CheckSizeOfFrom = true;
+      } else {
+        item.CheckSize = static_cast<int32_t>(Number(check->Value, check->Line, 0, 0x7FFFFFFF, "size"));
+      }
+    }
+
+    for (const auto& [key, entry] : entries) {
+      if (key == "put") item.Resources.push_back(ReadResource(*entry, true));
+      if (key == "delete") item.Resources.push_back(ReadResource(*entry, false));
+    }
+    std::stable_sort(item.Resources.begin(), item.Resources.end(),
+                     [](const ManifestResource& a, const ManifestResource& b) { return a.Line < b.Line; });
+    if (item.Action == ActionResourcePatch && item.Resources.empty()) {
+      Fail(section.Line, "a resources item needs at least one \"put\" or \"delete\"");
+    }
+    return item;
+  }
+
+  // Blank-separated words; a word in double quotes may hold blanks and is always a text.
+  struct Word {
+    std::string Text;
+    bool Quoted = false;
+  };
+
+  std::vector<Word> Words(const Entry& entry) const {
+    std::vector<Word> words;
+    std::string_view rest = entry.Value;
+    while (!(rest = Trim(rest)).empty()) {
+      if (rest.front() == '"') {
+        const std::size_t close = rest.find('"', 1);
+        if (close == std::string_view::npos) Fail(entry.Line, "a quoted word has no closing '\"'");
+        words.push_back({std::string(rest.substr(1, close - 1)), true});
+        rest.remove_prefix(close + 1);
+      } else {
+        std::size_t end = 0;
+        while (end < rest.size() && !IsBlank(rest[end])) ++end;
+        words.push_back({std::string(rest.substr(0, end)), false});
+        rest.remove_prefix(end);
+      }
+    }
+    return words;
+  }
+
+  ResourceKeySource Key(const Word& word, const Entry& entry, bool is_type) const {
+    const std::string what = is_type ? "resource type" : "resource name";
+    if (word.Text.empty()) Fail(entry.Line, "an empty " + what);
+    if (!word.Quoted) {
+      if (std::all_of(word.Text.begin(), word.Text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return static_cast<uint16_t>(Number(word.Text, entry.Line, 1, 0xFFFF, what));
+      }
+      if (is_type) {
+        if (const auto number = ResourceTypeNumber(word.Text)) return *number;
+      }
+    }
+    std::string text;
+    try {
+      text = EncodeToCodePage(word.Text, manifest_.CodePage);
+    } catch (const Error& failure) {
+      Fail(entry.Line, what + " \"" + word.Text + "\": " + failure.Message());
+    }
+    if (text.size() > 0xFFFF) Fail(entry.Line, "the " + what + " is longer than 65535 bytes");
+    return text;
+  }
+
+  ManifestResource ReadResource(const Entry& entry, bool put) const {
+    const std::vector<Word> words = Words(entry);
+    const std::size_t expected = put ? 4 : 3;
+    if (words.size() != expected) {
+      Fail(entry.Line, put ? "\"put\" takes a type, a name, a language and a data file"
+                           : "\"delete\" takes a type, a name and a language");
+    }
+    ManifestResource resource;
+    resource.Line = entry.Line;
+    resource.Type = Key(words[0], entry, true);
+    resource.Name = Key(words[1], entry, false);
+    resource.Language = static_cast<uint16_t>(Number(words[2].Text, entry.Line, 0, 0xFFFF, "language"));
+    if (put) resource.Data = ManifestFile{words[3].Text, entry.Line};
+    return resource;
+  }
+
+  std::string source_;
+  Manifest manifest_;
+};
+
+}  // namespace
+
+std::string ManifestMessage(const std::string& source, int line, const std::string& problem) {
+  return line > 0 ? source + ":" + std::to_string(line) + ": " + problem : source + ": " + problem;
+}
+
+Manifest ParseManifest(std::string_view text, const std::string& source) { return Parser(source).Parse(text); }
+
+}  // namespace sfx

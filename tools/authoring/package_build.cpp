@@ -1,0 +1,159 @@
+#include "authoring/package_build.h"
+
+#include "authoring/byte_diff.h"
+#include "authoring/code_page.h"
+#include "authoring/file_io.h"
+#include "authoring/package_writer.h"
+#include "authoring/patch_writer.h"
+#include "base/error.h"
+#include "package/picture.h"
+#include "package/update_file.h"
+
+namespace sfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The package counts lengths in 32-bit signed numbers.
+constexpr uint64_t kLargestData = 0x7FFFFFFF;
+
+class Builder {
+ public:
+  Builder(const Manifest& manifest, const fs::path& folder, Progress& progress)
+      : manifest_(manifest), folder_(folder), progress_(progress) {}
+
+  std::vector<uint8_t> Build() {
+    const ProgressStage stage(progress_, "Reading", InputSize());
+    UpdateSource update = manifest_.Settings;
+    if (manifest_.Document) update.DocumentText = DocumentText(*manifest_.Document);
+    std::vector<uint8_t> picture;
+    if (manifest_.Picture) picture = Picture(*manifest_.Picture);
+    for (const ManifestItem& item : manifest_.Items) update.Items.push_back(Item(item));
+
+    IniFile ini = PackageIni(update, picture);
+    // The items' data now lives in the container twice; only one copy is needed from here on.
+    update.Items = {};
+    std::vector<uint8_t> package = WriteIni(ini);
+    if (package.size() > kLargestData) Fail(0, "the package is 2 GB or larger");
+    return package;
+  }
+
+ private:
+  [[noreturn]] void Fail(int line, const std::string& problem) const {
+    throw Error(ManifestMessage(manifest_.Source, line, problem));
+  }
+
+  std::vector<uint8_t> Read(const ManifestFile& file) const {
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = ReadWholeFile((folder_ / fs::path(file.Path)).string());
+    } catch (const Error& failure) {
+      Fail(file.Line, failure.Message());
+    }
+    if (bytes.size() > kLargestData) Fail(file.Line, "\"" + file.Path + "\" is 2 GB or larger");
+    progress_.Advance(bytes.size());
+    return bytes;
+  }
+
+  // The document is shown in a Windows text box, whose lines end in CR LF.
+  std::string DocumentText(const ManifestFile& file) const {
+    const std::vector<uint8_t> bytes = Read(file);
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines.push_back('\r');
+      lines.push_back(text[i]);
+    }
+    try {
+      return EncodeToCodePage(lines, manifest_.CodePage);
+    } catch (const Error& failure) {
+      Fail(file.Line, "\"" + file.Path + "\": " + failure.Message());
+    }
+  }
+
+  // Checked with the installer's own decoder, so that what builds is what the page can show.
+  std::vector<uint8_t> Picture(const ManifestFile& file) const {
+    std::vector<uint8_t> bytes = Read(file);
+    try {
+      TPicture picture;
+      picture.LoadFromBmp(bytes);
+    } catch (const std::exception& failure) {
+      Fail(file.Line, "\"" + file.Path + "\" is not a BMP picture that the installer can show: " + MessageOf(failure));
+    }
+    return bytes;
+  }
+
+  UpdateItemSource Item(const ManifestItem& item) const {
+    UpdateItemSource source{.OriginName = item.Name, .Path = item.Folder, .Action = item.Action};
+    if (item.CheckSize) {
+      source.CheckSize = 1;
+      source.Size = *item.CheckSize;
+    }
+    switch (item.Action) {
+      case ActionReplaceFile:
+        source.Data = Read(*item.Data);
+        break;
+      case ActionBytePatch: {
+        const std::vector<uint8_t> from = Read(*item.From);
+        const std::vector<uint8_t> to = Read(*item.To);
+        source.Data = ComputeBytePatch(from, to);
+        if (item.CheckSizeOfFrom) {
+          source.CheckSize = 1;
+          source.Size = static_cast<int32_t>(from.size());
+        }
+        break;
+      }
+      case ActionResourcePatch:
+        source.Data = ResourcePatch(item);
+        break;
+      default:
+        break;
+    }
+    if (source.Data.size() > kLargestData) Fail(item.Line, "the item's data is 2 GB or larger");
+    return source;
+  }
+
+  std::vector<uint8_t> ResourcePatch(const ManifestItem& item) const {
+    std::vector<ResourceEntrySource> entries;
+    for (const ManifestResource& resource : item.Resources) {
+      ResourceEntrySource entry{.Type = resource.Type, .Name = resource.Name, .LanguageId = resource.Language};
+      if (resource.Data) {
+        entry.Data = Read(*resource.Data);
+        // The patch format tells a deletion by its empty data.
+        if (entry.Data.empty()) Fail(resource.Line, "\"" + resource.Data->Path + "\" is empty, and an empty resource deletes it: write \"delete\" for that");
+      }
+      entries.push_back(std::move(entry));
+    }
+    return WriteResourcePatch(entries);
+  }
+
+  uint64_t SizeOf(const std::optional<ManifestFile>& file) const {
+    if (!file) return 0;
+    std::error_code error;
+    const auto size = fs::file_size(folder_ / fs::path(file->Path), error);
+    return error ? 0 : size;
+  }
+
+  // The total size of the files to read; a file that cannot be read counts as empty.
+  uint64_t InputSize() const {
+    uint64_t total = SizeOf(manifest_.Document) + SizeOf(manifest_.Picture);
+    for (const ManifestItem& item : manifest_.Items) {
+      total += SizeOf(item.Data) + SizeOf(item.From) + SizeOf(item.To);
+      for (const ManifestResource& resource : item.Resources) total += SizeOf(resource.Data);
+    }
+    return total;
+  }
+
+  const Manifest& manifest_;
+  const fs::path& folder_;
+  Progress& progress_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> BuildPackage(const Manifest& manifest, const fs::path& folder, Progress& progress) {
+  return Builder(manifest, folder, progress).Build();
+}
+
+}  // namespace sfx

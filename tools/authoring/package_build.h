@@ -1,0 +1,18 @@
+#pragma once
+// Builds the package that a manifest describes: reads the files it names, computes the byte
+// and resource patches, and writes the container file.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "authoring/manifest.h"
+#include "authoring/progress.h"
+
+namespace sfx {
+
+// The package of Manifest, whose relative file names count from Folder. Every failure is an
+// Error of the form "MANIFEST:LINE: problem", naming the line that named the file. Progress
+// counts the bytes read.
+std::vector<uint8_t> BuildPackage(const Manifest& manifest, const std::filesystem::path& folder, Progress& progress);
+
+}  // namespace sfx
