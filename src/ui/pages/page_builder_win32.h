@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "ui/pages/page_layout.h"
 #include "ui/widgets/control_win32.h"
 #include "ui/widgets/page_window_win32.h"
@@ -25,7 +26,7 @@ class BuiltPage {
   template <typename Kind>
   Kind& Get(int index) {
     auto* control = dynamic_cast<Kind*>(&(*this)[index]);
-    if (control == nullptr) throw Error("Page control " + std::to_string(index) + " is of another kind");
+    if (control == nullptr) throw Error("Page control " + IntToStr(index) + " is of another kind");
     return *control;
   }
 

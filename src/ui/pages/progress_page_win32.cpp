@@ -26,10 +26,7 @@ ProgressPage::ProgressPage(const TUpdateFile& update)
 
 ProgressPage::~ProgressPage() = default;
 
-void ProgressPage::Show() {
-  built_->Page().Show(cancel_->Handle());
-  built_->Page().MarkForRepaint();
-}
+void ProgressPage::Show() { built_->Page().Show(cancel_->Handle()); }
 
 ProgressPage::RunScope::RunScope(ProgressPage& page) : page_(page) { page_.run_active_ = true; }
 

@@ -36,7 +36,8 @@ class ProgressPage : private RunDisplay {
   explicit ProgressPage(const TUpdateFile& update);
   ~ProgressPage() override;
 
-  // Shows the page and paints it at once, then marks it and all its controls for repainting.
+  // Shows the page and paints it at once, then marks it and all its controls for repainting;
+  // the loop does not run.
   void Show();
 
   // The log, the bar and the page, for the update run (and the flow's failure lines).

@@ -29,7 +29,7 @@ void CheckBox::OnCommand(WORD code) {
 
 GroupBox::GroupBox(const ControlArgs& args) : Control(args) {
   CreateSystem(L"BUTTON", WS_EX_CONTROLPARENT, kChildStyle | BS_GROUPBOX, args.Text, args.Place,
-               args.Parent->Handle(), NextId());
+               args.Parent->Handle(), NextId(), Routing::Routed);
   ApplySettings();
 }
 

@@ -7,11 +7,11 @@
 
 namespace sfx {
 
-Font MakeFont(const FontSpec& spec) {
+Font MakeFont(const FontSpec& wanted) {
   LOGFONTW font{};
-  font.lfHeight = spec.Height;
-  font.lfWeight = spec.Bold ? FW_BOLD : FW_NORMAL;
-  font.lfUnderline = spec.Underline ? TRUE : FALSE;
+  font.lfHeight = wanted.Height;
+  font.lfWeight = wanted.Bold ? FW_BOLD : FW_NORMAL;
+  font.lfUnderline = wanted.Underline ? TRUE : FALSE;
   // The texts may be Cyrillic whatever the system's code page: let the font mapper pick a face
   // that has the characters rather than one that only has the system's.
   font.lfCharSet = DEFAULT_CHARSET;
@@ -19,10 +19,10 @@ Font MakeFont(const FontSpec& spec) {
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-  std::wstring face = Widen(spec.Face, CP_ACP);
+  std::wstring face = Widen(wanted.Face, CP_ACP);
   face.copy(font.lfFaceName, LF_FACESIZE - 1);
   Font made(CreateFontIndirectW(&font));
-  if (!made) throw Error("Cannot create the font " + spec.Face);
+  if (!made) throw Error("Cannot create the font " + wanted.Face);
   return made;
 }
 

@@ -86,7 +86,7 @@ class MemoryDc {
 };
 
 // Raises Error when the font cannot be made.
-Font MakeFont(const FontSpec& spec);
+Font MakeFont(const FontSpec& wanted);
 
 // A colour value of ours as a COLORREF, system colours resolved now.
 COLORREF ToColorRef(uint32_t colour);

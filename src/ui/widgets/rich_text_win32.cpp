@@ -65,10 +65,9 @@ void RichTextBox::AppendAtEnd(const std::wstring& text, COLORREF colour) {
   format.dwEffects = 0;  // a colour of its own, not the system's text colour
   format.crTextColor = colour;
   SendMessageW(Handle(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-  if (!text.empty()) {
-    SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-    MoveToEnd();
-  }
+  // The insert leaves the insertion point after it, at the end: asking for the length again
+  // would cost as much as the insert under Wine, where it grows with the text.
+  if (!text.empty()) SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
   SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
 }
 

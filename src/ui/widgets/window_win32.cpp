@@ -52,8 +52,19 @@ void RethrowKeptFailure() {
 Window::~Window() { Destroy(); }
 
 void Window::Destroy() {
-  if (window_ != nullptr) DestroyWindow(window_);
-  // WM_NCDESTROY has forgotten the handle; a window that could not be destroyed is let go.
+  if (window_ == nullptr) return;
+  if (system_class_ && !subclassed_) {
+    // No WM_NCDESTROY reaches this object: its window may be gone with its parent already,
+    // and the handle may name another window by now. Only a window that still carries this
+    // object is ours to destroy.
+    HWND window = std::exchange(window_, nullptr);
+    if (GetPropW(window, kObjectProperty) == this) {
+      RemovePropW(window, kObjectProperty);
+      DestroyWindow(window);
+    }
+    return;
+  }
+  DestroyWindow(window_);  // WM_NCDESTROY forgets the handle
   window_ = nullptr;
 }
 
@@ -76,18 +87,21 @@ void Window::CreateOwn(const OwnClass& own_class, DWORD ex_style, DWORD style, c
 }
 
 void Window::CreateSystem(const wchar_t* class_name, DWORD ex_style, DWORD style, const std::wstring& text,
-                          const Bounds& place, HWND parent, HMENU id) {
+                          const Bounds& place, HWND parent, HMENU id, Routing routing) {
   HWND created = CreateWindowExW(ex_style, class_name, text.c_str(), style, place.Left, place.Top, place.Width,
                                  place.Height, parent, id, GetModuleHandleW(nullptr), nullptr);
   if (created == nullptr) ThrowLastSystemError();
   window_ = created;
-  if (!SetPropW(created, kObjectProperty, this) ||
-      !SetWindowSubclass(created, SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
-    RemovePropW(created, kObjectProperty);
-    Destroy();
-    throw Error("Cannot subclass a control");
+  system_class_ = true;
+  bool kept = SetPropW(created, kObjectProperty, this) != FALSE;
+  if (kept && routing == Routing::Routed) {
+    subclassed_ = SetWindowSubclass(created, SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+    kept = subclassed_;
   }
-  subclassed_ = true;
+  if (!kept) {
+    Destroy();
+    throw Error("Cannot attach a control to its object");
+  }
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -137,6 +151,7 @@ void Window::Forget() {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   }
   subclassed_ = false;
+  system_class_ = false;
   window_ = nullptr;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The base of every window the pages create. A window of one of our own classes reaches its
 // object through one window procedure, which finds the object in GWLP_USERDATA (stored at
-// WM_NCCREATE); a system control (button, edit, rich edit, progress bar) is subclassed as soon
-// as it exists, with its object in a window property, so that it reaches its object too. Both entries catch every exception: none
-// may unwind through the system's code. A caught failure is kept and raised again by the
-// message loop that owns the page (HandleWaitingMessages, RunMessagesUntil).
+// WM_NCCREATE). A system control (button, edit, rich edit, progress bar) keeps its object in a
+// window property, where its parent finds it to pass on notifications and colour requests;
+// one that must handle messages itself (a group box, the parent of other controls) is also
+// subclassed. Subclassing is not for all: under Wine it costs a rich edit half a millisecond
+// per insert. Both entries catch every exception: none may unwind through the system's code.
+// A caught failure is kept and raised again by the message loop that owns the page
+// (HandleWaitingMessages, RunMessagesUntil).
 //
 // The object owns its window: destroying the object destroys the window, and a window
 // destroyed first (with its parent, say) leaves the object with no handle.
@@ -48,9 +51,11 @@ class Window {
   // HandleMessage from WM_NCCREATE on. Parent is the owner for a top-level window.
   void CreateOwn(const OwnClass& own_class, DWORD ex_style, DWORD style, const std::wstring& text,
                  const Bounds& place, HWND parent, HMENU id = nullptr);
-  // Creates a control of a system class and routes its messages through HandleMessage.
+  // Creates a control of a system class, to which its parent passes notifications and colour
+  // requests; with Routed, its own messages reach HandleMessage too.
+  enum class Routing { Notifications, Routed };
   void CreateSystem(const wchar_t* class_name, DWORD ex_style, DWORD style, const std::wstring& text,
-                    const Bounds& place, HWND parent, HMENU id);
+                    const Bounds& place, HWND parent, HMENU id, Routing routing = Routing::Notifications);
 
   // Everything a window does with a message that it does not handle itself.
   virtual LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
@@ -69,6 +74,7 @@ class Window {
   void Forget();
 
   HWND window_ = nullptr;
+  bool system_class_ = false;
   bool subclassed_ = false;
 };
 
