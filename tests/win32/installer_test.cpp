@@ -27,6 +27,20 @@ constexpr const wchar_t* kCaption = L"Product Update";
 
 // The progress page's log with its line ends as CR alone: the rich edit answers with CR or with
 // CR LF, depending on its version.
+// The progress page once it shows a button reading Button: a page with the installer's caption
+// other than the setup page. Null when none comes.
+HWND WaitForProgressPage(const Program& program, HWND setup, const std::wstring& button, DWORD timeout_ms = 15000) {
+  HWND progress = nullptr;
+  WaitUntil(
+      [&] {
+        HWND page = program.WaitForWindowTitled(kCaption, 100);
+        if (page != nullptr && page != setup && FindButton(page, button) != nullptr) progress = page;
+        return progress != nullptr;
+      },
+      timeout_ms);
+  return progress;
+}
+
 std::wstring LogOf(HWND progress) {
   auto logs = FindChildren(progress, L"RICHEDIT50W");
   if (logs.empty()) return L"(no log)";
@@ -62,12 +76,8 @@ class InstallerTest : public ::testing::Test {
     EXPECT_NE(setup, nullptr) << "no setup page";
     if (backup_) ClickButton(setup, L"Backup the files that will be modified");
     EXPECT_TRUE(ClickButton(setup, L"Update"));
-    HWND progress = nullptr;
-    EXPECT_TRUE(WaitUntil([&] {
-      HWND page = program.WaitForWindowTitled(kCaption, 100);
-      if (page != nullptr && page != setup && FindButton(page, L"Close") != nullptr) progress = page;
-      return progress != nullptr;
-    })) << "the run did not end";
+    HWND progress = WaitForProgressPage(program, setup, L"Close");
+    EXPECT_NE(progress, nullptr) << "the run did not end";
     if (progress == nullptr) return {};
     std::wstring log = LogOf(progress);
     ClickButton(progress, L"Close");
@@ -205,12 +215,8 @@ TEST_F(InstallerTest, ARunInRussianReadsInRussianAndAllFailedItemsStillEndWithEx
   HWND setup = program.WaitForWindowTitled(kCaption);
   ASSERT_NE(setup, nullptr);
   ASSERT_TRUE(ClickButton(setup, L"Обновить"));
-  HWND progress = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    HWND page = program.WaitForWindowTitled(kCaption, 100);
-    if (page != nullptr && FindButton(page, L"Закрыть") != nullptr) progress = page;
-    return progress != nullptr;
-  }));
+  HWND progress = WaitForProgressPage(program, setup, L"Закрыть");
+  ASSERT_NE(progress, nullptr);
   std::wstring log = LogOf(progress);
   const std::wstring folder(product_.Path().begin(), product_.Path().end());
   EXPECT_EQ(log, L"Обновляемых файлов: 2\r\rОбновление [a.dat]  ...  не найден в " + folder +
@@ -233,12 +239,8 @@ TEST_F(InstallerTest, CancelDuringALongRunAsksAndEitherGoesOnOrEndsBeforeTheRest
     HWND setup = program.WaitForWindowTitled(kCaption);
     ASSERT_NE(setup, nullptr);
     ClickButton(setup, L"Update");
-    HWND progress = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      HWND page = program.WaitForWindowTitled(kCaption, 100);
-      if (page != nullptr && page != setup && FindButton(page, L"Cancel") != nullptr) progress = page;
-      return progress != nullptr;
-    }));
+    HWND progress = WaitForProgressPage(program, setup, L"Cancel");
+    ASSERT_NE(progress, nullptr);
     ClickButton(progress, L"Cancel");
     auto box = program.WaitForDialog();
     ASSERT_TRUE(box);
