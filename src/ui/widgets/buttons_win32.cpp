@@ -38,10 +38,7 @@ LRESULT GroupBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_ERASEBKGND) {
     // A group box draws only its frame and caption: its inside is its background colour,
     // which nobody else paints since the parent clips its children.
-    RECT client{};
-    GetClientRect(Handle(), &client);
-    FillRect(reinterpret_cast<HDC>(wparam), &client, BackBrush());
-    return 1;
+    return EraseBackground(reinterpret_cast<HDC>(wparam));
   }
   return DefaultHandling(message, wparam, lparam);
 }

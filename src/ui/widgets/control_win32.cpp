@@ -41,6 +41,13 @@ std::optional<LRESULT> Control::ControlColour(HDC dc) {
   return reinterpret_cast<LRESULT>(BackBrush());
 }
 
+LRESULT Control::EraseBackground(HDC dc) const {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  FillRect(dc, &client, BackBrush());
+  return 1;
+}
+
 HBRUSH Control::BackBrush() const {
   if (named_back_brush_) return named_back_brush_.Get();
   return GetSysColorBrush(static_cast<int>(back_colour_ & 0xFFu));

@@ -50,6 +50,8 @@ class Control : public Window {
   // A control id, unique among the controls of the process, for the system's notifications.
   static HMENU NextId();
   const Font& ControlFont() const { return font_; }
+  // Fills the whole client area with the background colour; the answer to WM_ERASEBKGND.
+  LRESULT EraseBackground(HDC dc) const;
 
  private:
   Window* parent_;  // not owned

@@ -11,12 +11,8 @@ PaintBox::PaintBox(const ControlArgs& args) : Control(args) {
 
 LRESULT PaintBox::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      FillRect(reinterpret_cast<HDC>(wparam), &client, BackBrush());
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return EraseBackground(reinterpret_cast<HDC>(wparam));
     case WM_PAINT: {
       PaintScope painting(Handle());
       if (paint_) paint_(painting.Dc());

@@ -13,12 +13,8 @@ Panel::Panel(const ControlArgs& args, PanelEdge edge) : Control(args) {
 LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   if (auto reflected = ReflectToChild(message, wparam, lparam)) return *reflected;
   switch (message) {
-    case WM_ERASEBKGND: {
-      RECT client{};
-      GetClientRect(Handle(), &client);
-      FillRect(reinterpret_cast<HDC>(wparam), &client, BackBrush());
-      return 1;
-    }
+    case WM_ERASEBKGND:
+      return EraseBackground(reinterpret_cast<HDC>(wparam));
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(ControlFont().Get());
     case WM_SETFONT:
