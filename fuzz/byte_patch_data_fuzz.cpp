@@ -6,30 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "authoring/memory_file.h"
 #include "base/error.h"
 #include "engine/byte_patch_data.h"
 #include "engine/paged_writer.h"
 
 namespace {
-
-class MemoryFile : public sfx::RandomAccessFile {
- public:
-  explicit MemoryFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Length() override { return bytes_.size(); }
-  void SetLength(uint64_t length) override { bytes_.resize(length); }
-  void ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
-    if (offset + buffer.size() > bytes_.size()) std::abort();
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), buffer.size(), buffer.begin());
-  }
-  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override {
-    if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
-  }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 constexpr uint64_t kLargestCompared = 1 << 16;
 
@@ -58,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (record.Offset + record.Bytes.size() > expected.size()) expected.resize(record.Offset + record.Bytes.size());
     std::copy(record.Bytes.begin(), record.Bytes.end(), expected.begin() + record.Offset);
   }
-  MemoryFile file(std::vector<uint8_t>(patch.NewLength, 0x11));
+  sfx::MemoryFile file(std::vector<uint8_t>(patch.NewLength, 0x11));
   sfx::WriteRecordsPaged(file, patch, std::size_t{1} << (size % 8));
   if (file.Bytes() != expected) std::abort();
   return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "authoring/byte_diff.h"
+#include "authoring/memory_file.h"
 #include "base/error.h"
 #include "common/byte_diff_cases.h"
 #include "engine/byte_patch_data.h"
@@ -12,28 +13,10 @@
 namespace sfx {
 namespace {
 
-class VectorFile : public RandomAccessFile {
- public:
-  explicit VectorFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint64_t Length() override { return bytes_.size(); }
-  void SetLength(uint64_t length) override { bytes_.resize(length); }
-  void ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), buffer.size(), buffer.begin());
-  }
-  void WriteAt(uint64_t offset, std::span<const uint8_t> bytes) override {
-    if (offset + bytes.size() > bytes_.size()) bytes_.resize(offset + bytes.size());
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
-  }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 // The installer's applier without the file handle: parse, set the length, write the records.
 std::vector<uint8_t> Apply(std::vector<uint8_t> file, std::span<const uint8_t> patch_data) {
   const BytePatch patch = ParseBytePatch(patch_data);
-  VectorFile target(std::move(file));
+  MemoryFile target(std::move(file));
   if (target.Length() != patch.NewLength) target.SetLength(patch.NewLength);
   WriteRecordsPaged(target, patch);
   return target.Bytes();
