@@ -15,8 +15,4 @@ std::string MessageOf(const std::exception& failure) {
   return failure.what();
 }
 
-std::vector<uint8_t> AllocateBytes(std::size_t size) {
-  return OutOfMemoryAsError([size] { return std::vector<uint8_t>(size); });
-}
-
 }  // namespace sfx

@@ -8,7 +8,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace sfx {
 
@@ -51,8 +50,5 @@ decltype(auto) OutOfMemoryAsError(Work&& work) {
     ThrowOutOfMemory();
   }
 }
-
-// A zero-filled buffer of Size bytes; an allocation failure becomes "Out of memory".
-std::vector<uint8_t> AllocateBytes(std::size_t size);
 
 }  // namespace sfx

@@ -69,7 +69,10 @@ TEST(ByteStreams, WritesAreLittleEndianAndANegativeCountFails) {
 }
 
 TEST(ByteStreams, AllocationFailureIsOutOfMemory) {
-  EXPECT_EQ(FailureMessage([] { AllocateBytes(std::numeric_limits<std::size_t>::max()); }), "Out of memory");
+  EXPECT_EQ(FailureMessage([] {
+              OutOfMemoryAsError([] { return std::vector<uint8_t>(std::numeric_limits<std::size_t>::max()); });
+            }),
+            "Out of memory");
 }
 
 TEST(Failures, EveryKindOfAllocationFailureReadsOutOfMemory) {
