@@ -1,7 +1,8 @@
 # Cross-compiles the Windows build with MinGW-w64. SFX_MINGW_ARCH (set by the toolchain file
 # that includes this one) is i686 for the shipped 32-bit installer or x86_64 for the 64-bit
-# test build. The posix-thread compilers are required: the win32-thread ones lack std::mutex,
-# which GoogleTest needs.
+# test build. The posix-thread compilers build everything: the win32-thread ones lack
+# std::mutex, which GoogleTest needs. The installer alone is linked by the win32-thread
+# compiler (see src/CMakeLists.txt).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR ${SFX_MINGW_ARCH})
 
@@ -9,8 +10,9 @@ set(_prefix ${SFX_MINGW_ARCH}-w64-mingw32)
 find_program(CMAKE_C_COMPILER ${_prefix}-gcc-posix)
 find_program(CMAKE_CXX_COMPILER ${_prefix}-g++-posix)
 find_program(CMAKE_RC_COMPILER ${_prefix}-windres)
-if(NOT CMAKE_C_COMPILER OR NOT CMAKE_CXX_COMPILER OR NOT CMAKE_RC_COMPILER)
-  message(FATAL_ERROR "MinGW-w64 ${SFX_MINGW_ARCH} posix compilers not found: run scripts/setup")
+find_program(SFX_WIN32_THREAD_CXX ${_prefix}-g++-win32)
+if(NOT CMAKE_C_COMPILER OR NOT CMAKE_CXX_COMPILER OR NOT CMAKE_RC_COMPILER OR NOT SFX_WIN32_THREAD_CXX)
+  message(FATAL_ERROR "MinGW-w64 ${SFX_MINGW_ARCH} compilers not found: run scripts/setup")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_prefix})

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 #include "base/colours.h"
 #include "base/cp1251.h"
@@ -164,7 +164,7 @@ class UpdateRun {
 
   const TUpdateFile& update_;
   RunDisplay& display_;
-  std::set<std::string> backed_up_;
+  std::unordered_set<std::string> backed_up_;
   bool hinted_elevation_ = false;
 };
 

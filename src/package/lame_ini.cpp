@@ -47,16 +47,16 @@ void ReadValuePayload(ByteReader& stream, TLameIniValue& value, int32_t type) {
 }  // namespace
 
 TLameIni::TLameIni()
-    : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()),
-      Sections(arena_.get()),
-      index_(arena_.get()) {}
+    : arena_(std::make_unique<Arena>()),
+      Sections(ArenaAllocator<TLameIniSection>(arena_.get())),
+      index_(ArenaAllocator<NameIndex<IndexedSection>::value_type>(arena_.get())) {}
 
 void TLameIni::Clear() {
   // Nothing may still refer to the arena when it lets its memory go: an emptied index would
   // keep its bucket array, a fresh one has none.
-  index_ = NameIndex<IndexedSection>(arena_.get());
+  index_ = NameIndex<IndexedSection>(index_.get_allocator());
   Sections.clear();
-  arena_->release();
+  arena_->Release();
 }
 
 void TLameIni::LoadFromStream(ByteReader& stream) {
@@ -100,9 +100,9 @@ TLameIni::IndexedSection* TLameIni::FindIndexed(std::string_view name) {
 TLameIni::IndexedSection& TLameIni::AddIndexed(std::string_view name) {
   if (auto* found = FindIndexed(name)) return *found;  // a name met again keeps its first form
   TLameIniSection& entry =
-      Sections.emplace_back(TLameIniSection{std::string(name), std::pmr::list<TLameIniValue>(arena_.get())});
+      Sections.emplace_back(TLameIniSection{std::string(name), ArenaList<TLameIniValue>(Sections.get_allocator())});
   try {
-    return index_.emplace(entry.Name, IndexedSection{&entry, NameIndex<TLameIniValue*>(arena_.get())}).first->second;
+    return index_.emplace(entry.Name, IndexedSection{&entry, NameIndex<TLameIniValue*>(index_.get_allocator())}).first->second;
   } catch (...) {
     Sections.pop_back();  // no entry the index cannot find
     throw;

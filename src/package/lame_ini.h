@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "base/arena.h"
 #include "base/byte_reader.h"
 
 namespace sfx {
@@ -51,9 +51,12 @@ struct TLameIniValue {
   std::array<uint8_t, 8> EightB{};
 };
 
+template <typename T>
+using ArenaList = std::list<T, ArenaAllocator<T>>;
+
 struct TLameIniSection {
   std::string Name;
-  std::pmr::list<TLameIniValue> Values;  // stable addresses: callers and the index hold values
+  ArenaList<TLameIniValue> Values;  // stable addresses: callers and the index hold values
 };
 
 // Sections and values are found through an index by name, so that a package of many items
@@ -65,10 +68,10 @@ class TLameIni {
   // index entries), all made while loading and all released together. They come from this
   // arena, which hands out memory in order and gives it back at once, instead of one by one
   // from the general heap. Declared first: it must outlive everything allocated from it.
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
+  std::unique_ptr<Arena> arena_;
 
  public:
-  std::pmr::list<TLameIniSection> Sections;
+  ArenaList<TLameIniSection> Sections;
   std::string Section;  // current section of the short getters
 
   TLameIni();
@@ -115,7 +118,8 @@ class TLameIni {
   };
   // Keys view the entry's own Name, which never changes and lives in a list node.
   template <typename T>
-  using NameIndex = std::pmr::unordered_map<std::string_view, T, FoldedHash, FoldedEqual>;
+  using NameIndex = std::unordered_map<std::string_view, T, FoldedHash, FoldedEqual,
+                                       ArenaAllocator<std::pair<const std::string_view, T>>>;
   struct IndexedSection {
     TLameIniSection* Entry = nullptr;
     NameIndex<TLameIniValue*> Values;

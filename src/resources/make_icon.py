@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Draws the application icon (a blue document with a white downward arrow and a green
 patch mark) at 16, 32 and 48 pixels and writes sfxpatch.ico. Run it again to remake the
-committed icon."""
+committed icon.
+
+The drawing has hard edges and four colours, so each size is stored with a 16-colour palette
+and the transparency mask: the same pixels as true colour with alpha, in a sixth of the
+bytes that every download of the installer carries."""
 import struct
 import sys
 
@@ -24,15 +28,22 @@ def pixel(x, y, size):
     return (0, 0, 0, 0)
 
 
+PALETTE = [(0, 0, 0), (255, 255, 255), (60, 170, 60), (40, 90, 200), (150, 180, 235)]
+
+
 def image(size):
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    colours = PALETTE + [(0, 0, 0)] * (16 - len(PALETTE))
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
+    palette = b''.join(bytes((b, g, r, 0)) for r, g, b in colours)
+    stride = ((size * 4 + 31) // 32) * 4
     rows = []
     for y in range(size - 1, -1, -1):
-        row = b''
+        row = bytearray(stride)
         for x in range(size):
             r, g, b, a = pixel(x + 0.5, y + 0.5, size)
-            row += bytes((b, g, r, a))
-        rows.append(row)
+            index = PALETTE.index((r, g, b)) if a else 0
+            row[x // 2] |= index << (4 if x % 2 == 0 else 0)
+        rows.append(bytes(row))
     mask_stride = ((size + 31) // 32) * 4
     mask = b''
     for y in range(size - 1, -1, -1):
@@ -41,7 +52,7 @@ def image(size):
             if pixel(x + 0.5, y + 0.5, size)[3] == 0:
                 bits[x // 8] |= 0x80 >> (x % 8)
         mask += bytes(bits)
-    return header + b''.join(rows) + mask
+    return header + palette + b''.join(rows) + mask
 
 
 def main(path):
@@ -50,7 +61,7 @@ def main(path):
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for s, data in zip(sizes, images):
-        out += struct.pack('<BBBBHHII', s, s, 0, 0, 1, 32, len(data), offset)
+        out += struct.pack('<BBBBHHII', s, s, 16, 0, 1, 4, len(data), offset)
         offset += len(data)
     with open(path, 'wb') as f:
         f.write(out + b''.join(images))

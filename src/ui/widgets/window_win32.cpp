@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <set>
 #include <string>
 #include <utility>
 
@@ -20,9 +19,10 @@ std::exception_ptr kept_failure;
 
 // Classes stay registered for the life of the process.
 void RegisterOnce(const wchar_t* name, HBRUSH background, bool program_icon, WNDPROC procedure) {
-  static std::set<std::wstring> registered;
-  if (registered.contains(name)) return;
   HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW registered{};
+  registered.cbSize = sizeof registered;
+  if (GetClassInfoExW(instance, name, &registered)) return;
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = procedure;
@@ -36,7 +36,6 @@ void RegisterOnce(const wchar_t* name, HBRUSH background, bool program_icon, WND
         LoadImageW(instance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   }
   if (RegisterClassExW(&window_class) == 0) ThrowLastSystemError();
-  registered.insert(name);
 }
 
 }  // namespace
