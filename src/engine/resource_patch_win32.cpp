@@ -81,7 +81,7 @@ void RestoreOverlay(const std::string& target, const PeOverlay& overlay) {
     restore = PlanOverlayRestore(io, overlay);
   }
   if (!restore) return;
-  // Written through to the disk: the overlay exists nowhere else once this returns.
+  // Written through and flushed: once the item ends, the file holds the only copy.
   UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
   if (!file) ThrowLastSystemError();
