@@ -50,8 +50,11 @@ void HandleFile::WriteAt(uint64_t offset, std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     OVERLAPPED position = At(offset);
     DWORD done = 0;
-    if (!WriteFile(file_, bytes.data(), PieceOf(bytes.size()), &done, &position) || done == 0) {
-      ThrowStreamWriteError();
+    const BOOL written = WriteFile(file_, bytes.data(), PieceOf(bytes.size()), &done, &position);
+    if (!written || done == 0) {
+      if (write_failure_ == WriteFailure::Stream) ThrowStreamWriteError();
+      // A write that succeeds with nothing written gives no reason.
+      ThrowSystemError(written ? 0 : GetLastError());
     }
     bytes = bytes.subspan(done);
     offset += done;

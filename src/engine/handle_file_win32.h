@@ -9,10 +9,15 @@ namespace sfx {
 
 class HandleFile : public RandomAccessFile {
  public:
-  explicit HandleFile(HANDLE file) : file_(file) {}
+  // How a failed write is reported: as the stream's "Stream write error", or with the
+  // system's reason.
+  enum class WriteFailure { Stream, System };
+
+  explicit HandleFile(HANDLE file, WriteFailure write_failure = WriteFailure::Stream)
+      : file_(file), write_failure_(write_failure) {}
 
   // Failures of the length operations and of reads raise the system's error; a failed or
-  // short write raises "Stream write error".
+  // short write raises what WriteFailure asks for.
   uint64_t Length() override;
   void SetLength(uint64_t length) override;
   void ReadAt(uint64_t offset, std::span<uint8_t> buffer) override;
@@ -20,6 +25,7 @@ class HandleFile : public RandomAccessFile {
 
  private:
   HANDLE file_;  // not owned
+  WriteFailure write_failure_;
 };
 
 }  // namespace sfx

@@ -2,12 +2,16 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "base/system_error_win32.h"
+#include "base/unique_handle_win32.h"
+#include "engine/handle_file_win32.h"
 #include "engine/patch_data.h"
+#include "engine/pe_overlay.h"
 #include "engine/resource_patch_data.h"
 
 namespace sfx {
@@ -54,14 +58,48 @@ class ResourceUpdate {
   HANDLE handle_;
 };
 
+// The data after Target's image, taken before the system rewrites the file. A file that
+// cannot be opened here is left to the resource update, which reports why.
+std::optional<PeOverlay> OverlayBefore(const std::string& target) {
+  UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
+  HandleFile io(file.Get());
+  return ReadOverlay(io);
+}
+
+// Windows' resource update rebuilds the file from its sections and drops what lay after them;
+// Wine's keeps it. Either way the file ends with the overlay once, and its certificate
+// directory points at the table.
+void RestoreOverlay(const std::string& target, const PeOverlay& overlay) {
+  std::optional<OverlayRestore> restore;
+  {
+    UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) ThrowLastSystemError();
+    HandleFile io(file.Get());
+    restore = PlanOverlayRestore(io, overlay);
+  }
+  if (!restore) return;
+  // Written through and flushed: once the item ends, the file holds the only copy.
+  UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+  if (!file) ThrowLastSystemError();
+  HandleFile io(file.Get(), HandleFile::WriteFailure::System);
+  WriteOverlayRestore(io, overlay, *restore);
+  if (!FlushFileBuffers(file.Get())) ThrowLastSystemError();
+}
+
 }  // namespace
 
 void ApplyResourcePatch(const std::string& target, const TFileItem& item) {
   OutOfMemoryAsError([&] {
     std::vector<ResourcePatchEntry> entries = ParseResourcePatch(PatchDataOf(item));
+    const std::optional<PeOverlay> overlay = OverlayBefore(target);
     ResourceUpdate update(target);
     for (const auto& entry : entries) update.Queue(entry);
     update.Commit();
+    if (overlay) RestoreOverlay(target, *overlay);
   });
 }
 

@@ -11,6 +11,9 @@ namespace sfx {
 // "Stream read error" and "Invalid resource patch data" (nothing begun), and the system's
 // error when the update cannot be begun, an entry is refused or the update cannot be written
 // (the file is left unchanged); "Out of memory" when the memory for the patch cannot be had.
+// Data after the file's image (an overlay) is read before the update and, when the update
+// dropped it, appended again; a failure to do so raises the system's error after the
+// resources were written, and a rewritten file that does not hold together "Invalid PE file: ".
 void ApplyResourcePatch(const std::string& target, const TFileItem& item);
 
 }  // namespace sfx

@@ -5,13 +5,17 @@
 
 #include "common/failure_message.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "authoring/patch_writer.h"
 #include "base/error.h"
+#include "base/little_endian.h"
 #include "base/system_error_win32.h"
 #include "base/unique_handle_win32.h"
+#include "common/overlay_bytes.h"
 #include "driver/driver.h"
+#include "engine/pe_headers.h"
 #include "engine/resource_patch_data.h"
 #include "engine/resource_patch_win32.h"
 
@@ -228,6 +232,95 @@ TEST_F(ResourcePatch, TargetsThatAreNoWritablePeFileGiveTheSystemError) {
     }
     EXPECT_TRUE(ReadFileBytes(target_) == before) << "share " << share << ": locked file changed";
   }
+}
+
+// Data after the image (an overlay). Windows' resource update drops it and the applier
+// appends it again; Wine 8's keeps it, moved along with the grown image, but leaves the
+// certificate directory at the table's old offset, which the applier then corrects. So under
+// Wine these tests show that the overlay is kept exactly once and that the directory follows
+// its table; that a dropped overlay is restored is proven on bytes by the native tests
+// (pe_overlay_test.cpp), not here.
+class ResourcePatchWithOverlay : public ResourcePatch {
+ protected:
+  // Appends Data on an 8-byte boundary, as a certificate table must lie, with the certificate
+  // directory pointing at Data's table when it has one. The overlay is everything after the
+  // image: the fixture's own (the linker leaves its symbol table there), then Data.
+  void AppendOverlay(const std::vector<uint8_t>& data, bool certificate_table) {
+    auto file = ReadFileBytes(target_);
+    image_end_ = PeHeaders(file).EndOfRawData();
+    file.resize((file.size() + 7) / 8 * 8, 0);
+    data_in_overlay_ = file.size() - image_end_;
+    file.insert(file.end(), data.begin(), data.end());
+    if (certificate_table) {
+      const auto field = static_cast<std::size_t>(PeHeaders(file).DirectoryOffset(kPeCertificateDirectory));
+      PutU32(file, field, static_cast<uint32_t>(image_end_ + data_in_overlay_ + kTableInOverlay));
+      PutU32(file, field + 4, kTableSize);
+    }
+    WriteFileBytes(target_, file);
+    overlay_.assign(file.begin() + static_cast<std::ptrdiff_t>(image_end_), file.end());
+    data_head_.assign(data.begin(), data.begin() + 64);
+  }
+
+  // Replaces one resource, adds one large enough to grow the resource section, deletes one.
+  void ApplyAddReplaceDelete() {
+    const auto patch = WriteResourcePatch({
+        {.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("replaced")},
+        {.Type = std::string("NEWTYPE"), .Name = std::string("THING"), .Data = PatternBytes(20'000, 77)},
+        {.Type = std::string("MYTYPE"), .Name = std::string("ITEM")},
+    });
+    ASSERT_EQ(ApplyError(target_, PatchItem(patch)), "");
+  }
+
+  void ExpectPatchedAndRunning() {
+    EXPECT_EQ(ReadResource(target_, uint16_t{kRcData}, uint16_t{1}), "replaced");
+    const auto added = PatternBytes(20'000, 77);
+    EXPECT_EQ(ReadResource(target_, std::string("NEWTYPE"), std::string("THING")), std::string(added.begin(), added.end()));
+    // Wine keeps deleted resources (see SizeZeroDeletesInAllFourCombinations).
+    if (!RunningUnderWine()) {
+      EXPECT_EQ(ReadResource(target_, std::string("MYTYPE"), std::string("ITEM")), std::nullopt);
+    }
+    Program program(target_);
+    EXPECT_EQ(program.WaitForExit(), DWORD{0});
+  }
+
+  // The file ends with the overlay, after its image, and holds it once. Returns where it starts.
+  std::size_t ExpectOverlayOnceAtTheEnd() {
+    const auto file = ReadFileBytes(target_);
+    EXPECT_GE(file.size(), overlay_.size());
+    if (file.size() < overlay_.size()) return 0;
+    const std::size_t start = file.size() - overlay_.size();
+    EXPECT_TRUE(std::equal(overlay_.begin(), overlay_.end(), file.begin() + static_cast<std::ptrdiff_t>(start)));
+    EXPECT_GE(start, PeHeaders(file).EndOfRawData());
+    EXPECT_GT(start, image_end_) << "the resources did not grow the image";
+    EXPECT_EQ(Occurrences(file, data_head_), 1u);
+    return start;
+  }
+
+  uint64_t image_end_ = 0;
+  std::size_t data_in_overlay_ = 0;
+  std::vector<uint8_t> overlay_;
+  std::vector<uint8_t> data_head_;  // the first bytes of the appended data, found only there
+};
+
+TEST_F(ResourcePatchWithOverlay, AddReplaceAndDeleteKeepTheOverlayOnce) {
+  AppendOverlay(PatternBytes(300'000, 5), false);
+  ApplyAddReplaceDelete();
+  ExpectPatchedAndRunning();
+  ExpectOverlayOnceAtTheEnd();
+}
+
+TEST_F(ResourcePatchWithOverlay, TheCertificateDirectoryFollowsItsTable) {
+  AppendOverlay(SignedOverlay(), true);
+  ApplyAddReplaceDelete();
+  ExpectPatchedAndRunning();
+  const std::size_t start = ExpectOverlayOnceAtTheEnd();
+  const auto file = ReadFileBytes(target_);
+  const PeDataDirectory table = PeHeaders(file).Directory(kPeCertificateDirectory);
+  EXPECT_EQ(table.Rva, start + data_in_overlay_ + kTableInOverlay);
+  EXPECT_EQ(table.Rva % 8, 0u);
+  ASSERT_EQ(table.Size, kTableSize);
+  const auto expected = CertificateTable();
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + table.Rva));
 }
 
 }  // namespace

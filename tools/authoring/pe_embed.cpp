@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "engine/pe_checksum.h"
 
 namespace sfx {
 namespace {
@@ -41,44 +42,6 @@ void CheckRoomForSectionHeader(const PeImage& pe) {
     throw Error("The executable has no room for one more section header");
   }
 }
-
-// The image checksum that the system's image tools compute and check: the file as 16-bit
-// little-endian words (an odd last byte as a word of its own) added with end-around carry,
-// folded to 16 bits, plus the file's length. The checksum field itself counts as zero.
-class PeChecksum {
- public:
-  void Add(std::span<const uint8_t> bytes) {
-    std::size_t i = 0;
-    if (odd_ && !bytes.empty()) {
-      Word(static_cast<uint32_t>(bytes[0]) << 8 | pending_);
-      odd_ = false;
-      i = 1;
-    }
-    for (; i + 1 < bytes.size(); i += 2) Word(uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8);
-    if (i < bytes.size()) {
-      pending_ = bytes[i];
-      odd_ = true;
-    }
-    length_ += bytes.size();
-  }
-
-  uint32_t Finish() {
-    if (odd_) Word(pending_);
-    odd_ = false;
-    return static_cast<uint32_t>(sum_ + length_);
-  }
-
- private:
-  void Word(uint32_t word) {
-    sum_ += word;
-    sum_ = (sum_ & 0xFFFF) + (sum_ >> 16);
-  }
-
-  uint64_t sum_ = 0;
-  uint64_t length_ = 0;
-  uint32_t pending_ = 0;
-  bool odd_ = false;
-};
 
 ByteSink AppendTo(std::vector<uint8_t>& out) {
   return [&out](std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
