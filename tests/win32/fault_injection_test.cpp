@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,8 @@ bool ReadOnlyRefusesWrites(const TempFolder& folder) {
   const std::string probe = folder.File("read-only probe");
   WriteFileBytes(probe, std::vector<uint8_t>{1});
   SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY);
-  const bool refused =
-      !UniqueHandle(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const bool refused = !UniqueHandle(
+      CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (!refused) std::printf("This system writes read-only files (Wine run by root); Windows refuses that.\n");
   return refused;
@@ -317,16 +316,18 @@ SmallDrive FindSmallDrive() {
   const char* letter = std::getenv("SFX_SMALL_DRIVE");
   if (letter == nullptr) return {{}, "SFX_SMALL_DRIVE is not set: the small drive is made by the ctest setup"};
   const std::string root = std::string(letter) + "\\";
-  std::vector<uint8_t> note;
-  if (GetFileAttributesA((root + "not-mounted.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
-    note = ReadFileBytes(root + "not-mounted.txt");
-    return {root, "no small drive: " + std::string(note.begin(), note.end())};
+  const std::string note = root + "not-mounted.txt";
+  if (GetFileAttributesA(note.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::vector<uint8_t> reason = ReadFileBytes(note);
+    return {root, "no small drive: " + std::string(reason.begin(), reason.end())};
   }
   ULARGE_INTEGER available{}, total{}, free{};
   if (!GetDiskFreeSpaceExA(root.c_str(), &available, &total, &free)) {
     return {root, "no drive " + root + ": the ctest setup did not map it"};
   }
-  if (total.QuadPart > kSmall) return {root, root + " is not the small drive: " + std::to_string(total.QuadPart) + " bytes"};
+  if (total.QuadPart > kSmall) {
+    return {root, root + " is not the small drive: " + std::to_string(total.QuadPart) + " bytes"};
+  }
   return {root, {}};
 }
 

@@ -215,11 +215,14 @@ TEST_F(UpdateRunTest, AccessDeniedAddsTheAdministratorHintOnceUnlessAReadOnlyFil
   };
   const std::string hint =
       "{red}The update may need to be started as administrator: right-click it and choose \"Run as administrator\".\r\n";
-  EXPECT_EQ(Run(), Opening(4) + Heading("read-only.txt", 0) + skipped + "Cannot delete file \"" + File("read-only.txt") +
-                       "\". The file is read-only\r\n" + Heading("folder.txt", 1) + skipped + "Cannot delete file \"" +
-                       File("folder.txt") + "\". A folder of that name is in the way\r\n" + Heading("a.txt", 2) +
-                       denied("a.txt") + hint + Heading("b.txt", 3) + denied("b.txt") +
-                       "{white}\r\n{red}Update finished with errors: 4 of 4 files not updated !\r\n<progress 0><refresh>");
+  std::string expected = Opening(4);
+  expected += Heading("read-only.txt", 0) + skipped + "Cannot delete file \"" + File("read-only.txt") +
+              "\". The file is read-only\r\n";
+  expected += Heading("folder.txt", 1) + skipped + "Cannot delete file \"" + File("folder.txt") +
+              "\". A folder of that name is in the way\r\n";
+  expected += Heading("a.txt", 2) + denied("a.txt") + hint + Heading("b.txt", 3) + denied("b.txt");
+  expected += "{white}\r\n{red}Update finished with errors: 4 of 4 files not updated !\r\n<progress 0><refresh>";
+  EXPECT_EQ(Run(), expected);
   held.clear();
   EXPECT_EQ(ReadFileBytes(File("read-only.txt")), Bytes("read-only"));
   SetFileAttributesA(File("read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
