@@ -24,6 +24,21 @@ bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERRO
 
 std::string FolderOf(const std::string& target) { return std::string(FolderOfPath(target, SystemLeadBytes())); }
 
+// "<What> "<full path>". <reason>". Access denied to a name that a folder holds, or to a
+// read-only file, is no matter of rights: the reason then says what is in the way, and the
+// failure carries no system code, so that nobody is told to run the update as administrator.
+[[noreturn]] void CannotDo(std::string_view what, const std::string& path, DWORD code) {
+  std::string message = std::string(what) + " \"" + FullPathName(path) + "\". ";
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw Error(message + "A folder of that name is in the way");
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) throw Error(message + "The file is read-only");
+  }
+  throw Error(message + SystemErrorText(code), code);
+}
+
+// The new content goes to a file of ours first, so the target's own attributes say nothing of
+// why it could not be made.
 [[noreturn]] void CannotCreate(const std::string& target, DWORD code) {
   throw Error("Cannot create file \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
 }
@@ -50,7 +65,7 @@ class TemporaryFile {
   const std::string& Path() const { return path_; }
   void MoveOver(const std::string& target) {
     if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      ThrowLastSystemError();
+      CannotDo("Cannot replace file", target, GetLastError());
     }
     path_.clear();
   }
@@ -88,7 +103,9 @@ int32_t LowSizeOf(const std::string& target) {
 void BackupCopy(const std::string& target) {
   if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // nothing to keep
   const std::string backup = target + kBackupSuffix;
-  if (!CopyFileA(target.c_str(), backup.c_str(), FALSE)) ThrowLastSystemError();
+  if (!CopyFileA(target.c_str(), backup.c_str(), FALSE)) {
+    CannotDo("Cannot write the backup copy", backup, GetLastError());
+  }
 }
 
 void ReplaceWithData(const std::string& target, std::span<const uint8_t> data) {
@@ -105,11 +122,20 @@ void ReplaceWithData(const std::string& target, std::span<const uint8_t> data) {
 void DeleteTarget(const std::string& target) {
   if (DeleteFileA(target.c_str())) return;
   DWORD code = GetLastError();
-  if (!IsMissing(code)) ThrowSystemError(code);
+  if (!IsMissing(code)) CannotDo("Cannot delete file", target, code);
 }
 
 void OpenWithShell(const std::string& target) {
-  ShellExecuteA(nullptr, "open", target.c_str(), nullptr, FolderOf(target).c_str(), SW_SHOWNORMAL);
+  const std::string folder = FolderOf(target);
+  SHELLEXECUTEINFOA open{};
+  open.cbSize = sizeof(open);
+  // The run reports a failure itself: no box of the shell's may stop it.
+  open.fMask = SEE_MASK_FLAG_NO_UI;
+  open.lpVerb = "open";
+  open.lpFile = target.c_str();
+  open.lpDirectory = folder.c_str();
+  open.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&open)) CannotDo("Cannot open file", target, GetLastError());
 }
 
 }  // namespace sfx

@@ -211,6 +211,11 @@ std::optional<DWORD> Program::WaitForExit(DWORD timeout_ms) const {
   return code;
 }
 
+void Program::Terminate(DWORD exit_code) const {
+  TerminateProcess(info_.hProcess, exit_code);
+  WaitForSingleObject(info_.hProcess, INFINITE);
+}
+
 HWND FindButton(HWND parent, const std::wstring& text) {
   for (HWND child : ChildWindows(parent)) {
     if (_wcsicmp(ClassName(child).c_str(), L"Button") == 0 && WithoutAmpersands(WindowText(child)) == text) {

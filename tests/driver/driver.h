@@ -69,6 +69,8 @@ class Program {
   HWND WaitForWindowTitled(const std::wstring& caption, DWORD timeout_ms = 15000) const;
   // The exit code, or nothing when the program is still running after the timeout.
   std::optional<DWORD> WaitForExit(DWORD timeout_ms = 15000) const;
+  // Ends the program at once, as the task manager does, and waits until it is gone.
+  void Terminate(DWORD exit_code) const;
 
  private:
   PROCESS_INFORMATION info_{};

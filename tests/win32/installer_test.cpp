@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "authoring/package_writer.h"
 #include "authoring/patch_writer.h"
-#include "authoring/update_source.h"
 #include "base/cp1251.h"
-#include "driver/driver.h"
+#include "driver/installer_run.h"
 
 namespace sfx::test {
 namespace {
@@ -23,73 +21,7 @@ std::string NumberedFile(int number) {
   return name;
 }
 
-constexpr const wchar_t* kCaption = L"Product Update";
-
-// The progress page's log with its line ends as CR alone: the rich edit answers with CR or with
-// CR LF, depending on its version.
-// The progress page once it shows a button reading Button: a page with the installer's caption
-// other than the setup page. Null when none comes.
-HWND WaitForProgressPage(const Program& program, HWND setup, const std::wstring& button, DWORD timeout_ms = 15000) {
-  HWND progress = nullptr;
-  WaitUntil(
-      [&] {
-        HWND page = program.WaitForWindowTitled(kCaption, 100);
-        if (page != nullptr && page != setup && FindButton(page, button) != nullptr) progress = page;
-        return progress != nullptr;
-      },
-      timeout_ms);
-  return progress;
-}
-
-std::wstring LogOf(HWND progress) {
-  auto logs = FindChildren(progress, L"RICHEDIT50W");
-  if (logs.empty()) return L"(no log)";
-  std::wstring log = AskedText(logs.front());
-  std::erase(log, L'\n');
-  return log;
-}
-
-// A product folder, a package for it, and the installer that carries the package.
-class InstallerTest : public ::testing::Test {
- protected:
-  InstallerTest() {
-    update_.ProjectName = "Product 2.0";
-    update_.FormCaption = "Product Update";
-    update_.ButtonCaption = "Update";
-    update_.Language = 1;
-    update_.DefaultDir = product_.Path();
-  }
-
-  std::string Product(const std::string& name) const { return product_.File(name); }
-
-  // Starts the installer; the caller drives it.
-  Program Start() {
-    const std::string installer = work_.File("setup.exe");
-    MakeInstaller(WriteIni(PackageIni(update_)), installer);
-    return Program(installer);
-  }
-
-  // From the setup page to the closed progress page: starts the update, waits for the run to
-  // end, reads the log and closes. Returns the log.
-  std::wstring RunToTheEnd(Program& program) {
-    HWND setup = program.WaitForWindowTitled(kCaption);
-    EXPECT_NE(setup, nullptr) << "no setup page";
-    if (backup_) ClickButton(setup, L"Backup the files that will be modified");
-    EXPECT_TRUE(ClickButton(setup, L"Update"));
-    HWND progress = WaitForProgressPage(program, setup, L"Close");
-    EXPECT_NE(progress, nullptr) << "the run did not end";
-    if (progress == nullptr) return {};
-    std::wstring log = LogOf(progress);
-    ClickButton(progress, L"Close");
-    EXPECT_EQ(program.WaitForExit(), 0u);
-    return log;
-  }
-
-  TempFolder work_;
-  TempFolder product_;
-  UpdateSource update_;
-  bool backup_ = false;
-};
+using InstallerTest = InstallerFixture;
 
 TEST_F(InstallerTest, TheLicenceMustBeAcceptedBeforeNextAndLeavingItEndsWithExitCode2) {
   update_.DocumentText = "Terms of use";
@@ -121,7 +53,7 @@ TEST_F(InstallerTest, AnAcceptedLicenceLeadsToTheSetupPageWhoseCancelAndCloseEnd
     HWND next = FindButton(licence, L"Next>");
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(next) != FALSE; }));
     ClickButton(licence, L"Next>");
-    HWND setup = program.WaitForWindowTitled(kCaption);
+    HWND setup = program.WaitForWindowTitled(kInstallerCaption);
     ASSERT_NE(setup, nullptr);
     if (close_command) {
       PostCloseCommand(setup);
@@ -142,7 +74,7 @@ TEST_F(InstallerTest, AGuideOfAnUnknownTypeEndsWithExitCode2AndNoWindow) {
 TEST_F(InstallerTest, AMissingDestinationIsRefusedWithItsBoxAndThePageStays) {
   update_.DefaultDir = product_.Path() + "missing";
   Program program = Start();
-  HWND setup = program.WaitForWindowTitled(kCaption);
+  HWND setup = program.WaitForWindowTitled(kInstallerCaption);
   ASSERT_NE(setup, nullptr);
   ClickButton(setup, L"Update");
   auto box = program.WaitForDialog();
@@ -212,7 +144,7 @@ TEST_F(InstallerTest, ARunInRussianReadsInRussianAndAllFailedItemsStillEndWithEx
   update_.ButtonCaption = "Обновить"_cp1251;
   update_.Items = {{.OriginName = "a.dat", .Action = 2}, {.OriginName = "b.dat", .Action = 2}};
   Program program = Start();
-  HWND setup = program.WaitForWindowTitled(kCaption);
+  HWND setup = program.WaitForWindowTitled(kInstallerCaption);
   ASSERT_NE(setup, nullptr);
   ASSERT_TRUE(ClickButton(setup, L"Обновить"));
   HWND progress = WaitForProgressPage(program, setup, L"Закрыть");
@@ -236,7 +168,7 @@ TEST_F(InstallerTest, CancelDuringALongRunAsksAndEitherGoesOnOrEndsBeforeTheRest
     TempFolder product;
     update_.DefaultDir = product.Path();
     Program program = Start();
-    HWND setup = program.WaitForWindowTitled(kCaption);
+    HWND setup = program.WaitForWindowTitled(kInstallerCaption);
     ASSERT_NE(setup, nullptr);
     ClickButton(setup, L"Update");
     HWND progress = WaitForProgressPage(program, setup, L"Cancel");

@@ -11,6 +11,7 @@
 #include "base/cp1251.h"
 #include "base/language.h"
 #include "base/system_error_win32.h"
+#include "base/unique_handle_win32.h"
 #include "driver/driver.h"
 #include "engine/update_run_win32.h"
 
@@ -186,28 +187,46 @@ TEST_F(UpdateRunTest, ABackupThatCannotBeWrittenSkipsTheItemAndLeavesItsTarget) 
   update_.Backup = 1;
   Add({.OriginName = "data.bin", .Action = ActionReplaceFile}, Bytes("new"));
   std::string transcript = Run();
-  EXPECT_NE(transcript.find(Heading("data.bin", 0) + "{red} has been skipped, error: System Error.  Code: "),
+  EXPECT_NE(transcript.find(Heading("data.bin", 0) + "{red} has been skipped, error: Cannot write the backup copy \"" +
+                            File("data.bin.bak") + "\". A folder of that name is in the way\r\n"),
             std::string::npos)
       << transcript;
   EXPECT_EQ(ReadFileBytes(File("data.bin")), Bytes("original"));
 }
 
-TEST_F(UpdateRunTest, AccessDeniedAddsTheAdministratorHintOnce) {
+TEST_F(UpdateRunTest, AccessDeniedAddsTheAdministratorHintOnceUnlessAReadOnlyFileOrAFolderIsInTheWay) {
+  WriteFileBytes(File("read-only.txt"), Bytes("read-only"));
+  SetFileAttributesA(File("read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  CreateDirectoryA(File("folder.txt").c_str(), nullptr);
+  Add({.OriginName = "read-only.txt", .Action = ActionDeleteFile});
+  Add({.OriginName = "folder.txt", .Action = ActionDeleteFile});
+  // A file that another program holds open cannot be replaced: access is denied, and rights
+  // are what the user is pointed to.
+  std::vector<UniqueHandle> held;
   for (const char* name : {"a.txt", "b.txt"}) {
-    WriteFileBytes(File(name), Bytes("read-only"));
-    SetFileAttributesA(File(name).c_str(), FILE_ATTRIBUTE_READONLY);
-    Add({.OriginName = name, .Action = ActionDeleteFile});
+    WriteFileBytes(File(name), Bytes("held"));
+    held.emplace_back(CreateFileA(File(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    Add({.OriginName = name, .Action = ActionReplaceFile}, Bytes("new"));
   }
-  const std::string denied = "{red} has been skipped, error: System Error.  Code: 5.\r\n" +
-                             SystemErrorText(ERROR_ACCESS_DENIED) + "\r\n";
+  const std::string skipped = "{red} has been skipped, error: ";
+  auto denied = [&](const char* name) {
+    return skipped + "Cannot replace file \"" + File(name) + "\". " + SystemErrorText(ERROR_ACCESS_DENIED) + "\r\n";
+  };
   const std::string hint =
       "{red}The update may need to be started as administrator: right-click it and choose \"Run as administrator\".\r\n";
-  EXPECT_EQ(Run(), Opening(2) + Heading("a.txt", 0) + denied + hint + Heading("b.txt", 1) + denied +
-                       "{white}\r\n{red}Update finished with errors: 2 of 2 files not updated !\r\n<progress 0><refresh>");
-  for (const char* name : {"a.txt", "b.txt"}) {
-    EXPECT_EQ(ReadFileBytes(File(name)), Bytes("read-only"));
-    SetFileAttributesA(File(name).c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
+  std::string expected = Opening(4);
+  expected += Heading("read-only.txt", 0) + skipped + "Cannot delete file \"" + File("read-only.txt") +
+              "\". The file is read-only\r\n";
+  expected += Heading("folder.txt", 1) + skipped + "Cannot delete file \"" + File("folder.txt") +
+              "\". A folder of that name is in the way\r\n";
+  expected += Heading("a.txt", 2) + denied("a.txt") + hint + Heading("b.txt", 3) + denied("b.txt");
+  expected += "{white}\r\n{red}Update finished with errors: 4 of 4 files not updated !\r\n<progress 0><refresh>";
+  EXPECT_EQ(Run(), expected);
+  held.clear();
+  EXPECT_EQ(ReadFileBytes(File("read-only.txt")), Bytes("read-only"));
+  SetFileAttributesA(File("read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  for (const char* name : {"a.txt", "b.txt"}) EXPECT_EQ(ReadFileBytes(File(name)), Bytes("held"));
 }
 
 TEST_F(UpdateRunTest, RussianTextsNamesAndMessagesKeepTheirCodePages) {

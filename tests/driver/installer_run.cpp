@@ -1,0 +1,55 @@
+#include "driver/installer_run.h"
+
+#include "authoring/package_writer.h"
+
+namespace sfx::test {
+
+HWND WaitForProgressPage(const Program& program, HWND setup, const std::wstring& button, DWORD timeout_ms) {
+  HWND progress = nullptr;
+  WaitUntil(
+      [&] {
+        HWND page = program.WaitForWindowTitled(kInstallerCaption, 100);
+        if (page != nullptr && page != setup && FindButton(page, button) != nullptr) progress = page;
+        return progress != nullptr;
+      },
+      timeout_ms);
+  return progress;
+}
+
+std::wstring LogOf(HWND progress) {
+  auto logs = FindChildren(progress, L"RICHEDIT50W");
+  if (logs.empty()) return L"(no log)";
+  std::wstring log = AskedText(logs.front());
+  std::erase(log, L'\n');
+  return log;
+}
+
+InstallerFixture::InstallerFixture() {
+  update_.ProjectName = "Product 2.0";
+  update_.FormCaption = "Product Update";
+  update_.ButtonCaption = "Update";
+  update_.Language = 1;
+  update_.DefaultDir = product_.Path();
+}
+
+Program InstallerFixture::Start() {
+  const std::string installer = work_.File("setup.exe");
+  MakeInstaller(WriteIni(PackageIni(update_)), installer);
+  return Program(installer);
+}
+
+std::wstring InstallerFixture::RunToTheEnd(Program& program, DWORD timeout_ms) {
+  HWND setup = program.WaitForWindowTitled(kInstallerCaption);
+  EXPECT_NE(setup, nullptr) << "no setup page";
+  if (backup_) ClickButton(setup, L"Backup the files that will be modified");
+  EXPECT_TRUE(ClickButton(setup, L"Update"));
+  HWND progress = WaitForProgressPage(program, setup, L"Close", timeout_ms);
+  EXPECT_NE(progress, nullptr) << "the run did not end";
+  if (progress == nullptr) return {};
+  std::wstring log = LogOf(progress);
+  ClickButton(progress, L"Close");
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  return log;
+}
+
+}  // namespace sfx::test
