@@ -24,16 +24,22 @@ bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERRO
 
 std::string FolderOf(const std::string& target) { return std::string(FolderOfPath(target, SystemLeadBytes())); }
 
-// "<What> "<full path>". <reason>". Access denied to a name that a folder holds, or to a
-// read-only file, is no matter of rights: the reason then says what is in the way, and the
-// failure carries no system code, so that nobody is told to run the update as administrator.
+// Access denied to a name that a folder holds, or to a read-only file, is no matter of rights:
+// what is in the way, said instead of the system's text; empty for any other failure.
+std::string_view ObstacleAt(const std::string& path, DWORD code) {
+  if (code != ERROR_ACCESS_DENIED) return {};
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "A folder of that name is in the way";
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return "The file is read-only";
+  return {};
+}
+
+// "<What> "<full path>". <reason>". An obstacle carries no system code, so that nobody is told
+// to run the update as administrator for it.
 [[noreturn]] void CannotDo(std::string_view what, const std::string& path, DWORD code) {
   std::string message = std::string(what) + " \"" + FullPathName(path) + "\". ";
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw Error(message + "A folder of that name is in the way");
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) throw Error(message + "The file is read-only");
-  }
+  if (std::string_view obstacle = ObstacleAt(path, code); !obstacle.empty()) throw Error(message + std::string(obstacle));
   throw Error(message + SystemErrorText(code), code);
 }
 
@@ -122,7 +128,9 @@ void ReplaceWithData(const std::string& target, std::span<const uint8_t> data) {
 void DeleteTarget(const std::string& target) {
   if (DeleteFileA(target.c_str())) return;
   DWORD code = GetLastError();
-  if (!IsMissing(code)) CannotDo("Cannot delete file", target, code);
+  if (IsMissing(code)) return;  // the wanted state holds
+  if (!ObstacleAt(target, code).empty()) CannotDo("Cannot delete file", target, code);
+  ThrowSystemError(code);
 }
 
 void OpenWithShell(const std::string& target) {

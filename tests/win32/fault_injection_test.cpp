@@ -136,8 +136,8 @@ class FaultTest : public InstallerFixture {
   std::wstring CannotCreate(const std::string& name, DWORD code) const {
     return Skipped(L"Cannot create file \"" + FullPath(name) + L"\". " + Wide(SystemErrorText(code)));
   }
-  // "Cannot replace file", "Cannot delete file" or "Cannot write the backup copy" with the full
-  // path of Name and Reason.
+  // "Cannot replace file", "Cannot write the backup copy" or, for a file in the way, "Cannot
+  // delete file", with the full path of Name and Reason.
   std::wstring Cannot(const std::wstring& what, const std::string& name, const std::wstring& reason) const {
     return Skipped(what + L" \"" + FullPath(name) + L"\". " + reason);
   }
@@ -218,7 +218,7 @@ TEST_F(FaultTest, TargetsHeldOpenByAnotherProgramAreSkippedAndKept) {
         {items[1], CannotOpen("held-patched.bin", ERROR_SHARING_VIOLATION)},
         {items[2], Cannot(L"Cannot replace file", "held-replaced.bin", Wide(SystemErrorText(ERROR_ACCESS_DENIED))),
          true},
-        {items[3], Cannot(L"Cannot delete file", "held-deleted.bin", Wide(SystemErrorText(ERROR_SHARING_VIOLATION)))},
+        {items[3], Skipped(SystemSays(ERROR_SHARING_VIOLATION))},
     });
   }
   EXPECT_EQ(ReadFileBytes(Product("held-resources.exe")), program);
