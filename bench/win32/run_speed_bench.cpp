@@ -118,13 +118,19 @@ double AppendCost(bool suspended, int lines) {
   return (end - start) / (4 * lines);
 }
 
-// Milliseconds for one full repaint of the page and everything on it.
-double RepaintCost(int repaints) {
+// Milliseconds for one full repaint of the page and everything on it, as the page is at the end
+// of a run of Lines items: painting the log costs more the more text it holds under Wine.
+double RepaintCost(int lines, int repaints) {
   sfx::TUpdateFile update;
   update.FormCaption = "Bench Update";
   sfx::ProgressPage page(update);
   page.Show();
+  for (int i = 0; i < lines; ++i) {
+    page.Display().LogText(sfx::MixedText::Ui("Updating [file.txt]  ...  "), sfx::White);
+    page.Display().LogLine(sfx::MixedText::Ui("OK"), sfx::White);
+  }
   HWND window = page.Built().Page().Handle();
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   double start = NowMs();
   for (int i = 0; i < repaints; ++i) {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -146,7 +152,7 @@ int main() {
   double large = RunPerItem(2000);
   double suspended = AppendCost(true, 2000);
   double painting = AppendCost(false, 50);
-  double repaint = RepaintCost(100);
+  double repaint = RepaintCost(2000, 100);
   double files = FilesPerItem(2000);
 
   std::printf("run of 200 replace items:   %.3f ms per item\n", small);
@@ -156,7 +162,7 @@ int main() {
   std::printf("one log append:             %.4f ms with the log's painting held (goal: under 1 ms), "
               "%.2f ms while it paints every append\n",
               suspended, painting);
-  std::printf("full repaint of the page:   %.3f ms; the run's time per item is %.2f times it (goal: at most 1.5)\n",
+  std::printf("full repaint of the page with the log of 2,000 items: %.3f ms; the run's time per item is %.2f times it (goal: at most 1.5)\n",
               repaint, large / repaint);
   return 0;
 }
