@@ -40,8 +40,9 @@ inline std::vector<uint8_t> CertificateTable() {
 }
 
 inline std::vector<uint8_t> SignedOverlay() {
-  std::vector<uint8_t> overlay = PatternBytes(1003, 0x31);
-  overlay.resize(kTableInOverlay, 0);
+  std::vector<uint8_t> overlay(kTableInOverlay, 0);
+  const auto archive = PatternBytes(1003, 0x31);
+  std::copy(archive.begin(), archive.end(), overlay.begin());
   const auto table = CertificateTable();
   overlay.insert(overlay.end(), table.begin(), table.end());
   return overlay;
