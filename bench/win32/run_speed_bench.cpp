@@ -13,6 +13,7 @@
 #include "base/colours.h"
 #include "base/language.h"
 #include "base/program_folder_win32.h"
+#include "bench_clock.h"
 #include "driver/driver.h"
 #include "engine/update_run_win32.h"
 #include "package/update_file.h"
@@ -20,17 +21,6 @@
 #include "ui/pages/progress_page_win32.h"
 
 namespace {
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 const std::vector<uint8_t> kNewContent(300, 'n');
 

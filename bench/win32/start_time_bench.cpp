@@ -12,16 +12,10 @@
 
 #include "authoring/package_writer.h"
 #include "authoring/update_source.h"
+#include "bench_clock.h"
 #include "driver/driver.h"
 
 namespace {
-
-double NowMs() {
-  LARGE_INTEGER frequency, now;
-  QueryPerformanceFrequency(&frequency);
-  QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 // Milliseconds from the start of Exe until a visible window captioned Caption is on screen;
 // the program is then closed as a user closes it. Negative when no window came.

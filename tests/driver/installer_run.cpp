@@ -8,8 +8,9 @@ HWND WaitForProgressPage(const Program& program, HWND setup, const std::wstring&
   HWND progress = nullptr;
   WaitUntil(
       [&] {
-        HWND page = program.WaitForWindowTitled(kInstallerCaption, 100);
-        if (page != nullptr && page != setup && FindButton(page, button) != nullptr) progress = page;
+        for (HWND page : program.Windows()) {
+          if (page != setup && ClassName(page) != L"#32770" && FindButton(page, button) != nullptr) progress = page;
+        }
         return progress != nullptr;
       },
       timeout_ms);

@@ -15,8 +15,8 @@ namespace sfx::test {
 // The caption the fixture's packages give the installer's pages.
 inline constexpr const wchar_t* kInstallerCaption = L"Product Update";
 
-// The progress page once it shows a button reading Button: a page with the installer's caption
-// other than the setup page. Null when none comes.
+// The progress page once it shows a button reading Button: a page of the program (no message
+// box) other than the setup page. Null when none comes.
 HWND WaitForProgressPage(const Program& program, HWND setup, const std::wstring& button,
                          DWORD timeout_ms = 15000);
 
