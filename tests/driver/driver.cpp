@@ -95,9 +95,11 @@ TempFolder::TempFolder() {
   }
 }
 
-TempFolder::~TempFolder() {
-  // Double-NUL-terminated list for the shell's recursive delete.
-  std::string from = path_.substr(0, path_.size() - 1);
+TempFolder::~TempFolder() { RemoveFolderTree(path_); }
+
+void RemoveFolderTree(const std::string& folder) {
+  // Double-NUL-terminated list for the shell's recursive delete, without the final backslash.
+  std::string from = folder.substr(0, folder.size() - 1);
   from.push_back('\0');
   SHFILEOPSTRUCTA operation{};
   operation.wFunc = FO_DELETE;
@@ -110,8 +112,15 @@ void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) { W
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) { return ReadWholeFile(path); }
 
+std::string StubPath() {
+  char stub[MAX_PATH] = {};
+  DWORD length = GetEnvironmentVariableA("SFX_STUB", stub, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return stub;
+  return SiblingPath("sfxpatch.exe");
+}
+
 void MakeInstaller(std::span<const uint8_t> package, const std::string& out) {
-  WriteWholeFile(out, Installer(ReadWholeFile(SiblingPath("sfxpatch.exe")), package));
+  WriteWholeFile(out, Installer(ReadWholeFile(StubPath()), package));
 }
 
 std::wstring WindowText(HWND window) {

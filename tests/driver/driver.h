@@ -32,8 +32,16 @@ class TempFolder {
   std::string path_;
 };
 
+// Removes Folder (ending with a backslash) with everything in it; nothing happens when it does
+// not exist.
+void RemoveFolderTree(const std::string& folder);
+
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// The installer stub: the one built beside the test, or the one the environment variable
+// SFX_STUB names (the shipped 32-bit stub, driven from the 64-bit tests under emulation).
+std::string StubPath();
 
 // Copies the stub to Out with Package as its "LR4" resource, as sfxpack does.
 void MakeInstaller(std::span<const uint8_t> package, const std::string& out);
@@ -71,6 +79,10 @@ class Program {
   std::optional<DWORD> WaitForExit(DWORD timeout_ms = 15000) const;
   // Ends the program at once, as the task manager does, and waits until it is gone.
   void Terminate(DWORD exit_code) const;
+  // Holds and releases the program's main thread: a held page keeps what it last painted, for
+  // a screenshot in the middle of its work.
+  void Hold() const { SuspendThread(info_.hThread); }
+  void Release() const { ResumeThread(info_.hThread); }
 
  private:
   PROCESS_INFORMATION info_{};

@@ -1,0 +1,155 @@
+// The shipped installer stub run as a customer runs it, for a host that cannot run 32-bit
+// programs natively: scripts/win32-smoke runs this 64-bit program under emulation with
+// SFX_STUB naming the 32-bit stub, so every installer it starts is the shipped one. Each start
+// of an emulated program costs about a minute, so the whole update is one run and every wait is
+// long.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "authoring/package_writer.h"
+#include "authoring/patch_writer.h"
+#include "common/overlay_bytes.h"
+#include "driver/installer_run.h"
+#include "base/little_endian.h"
+#include "engine/pe_headers.h"
+
+namespace sfx::test {
+namespace {
+
+constexpr DWORD kEmulatedWaitMs = 10 * 60 * 1000;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// The names in Folder, dot entries left out.
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.insert(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// The program signed as a signing tool leaves it: an archive and a certificate table appended
+// on an 8-byte boundary, the certificate directory pointing at the table.
+std::vector<uint8_t> Signed(std::vector<uint8_t> program) {
+  program.resize((program.size() + 7) / 8 * 8, 0);
+  const auto table = program.size() + kTableInOverlay;
+  const auto overlay = SignedOverlay();
+  program.insert(program.end(), overlay.begin(), overlay.end());
+  const auto field = static_cast<std::size_t>(PeHeaders(program).DirectoryOffset(kPeCertificateDirectory));
+  PutU32(program, field, static_cast<uint32_t>(table));
+  PutU32(program, field + 4, kTableSize);
+  return program;
+}
+
+bool IsI386Program(std::span<const uint8_t> file) {
+  if (file.size() < 0x40) return false;
+  const uint32_t signature = GetU32(file, 0x3C);
+  return signature + 6 <= file.size() && GetU16(file, signature + 4) == 0x14C;
+}
+
+class ShippedStub : public InstallerFixture {
+ protected:
+  void SetUp() override {
+    char stub[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("SFX_STUB", stub, MAX_PATH) == 0) GTEST_SKIP() << "SFX_STUB names no stub";
+    ASSERT_TRUE(IsI386Program(ReadFileBytes(stub))) << stub << " is not a 32-bit program";
+  }
+};
+
+TEST_F(ShippedStub, AnUnreadablePackageGivesItsErrorBoxAndExitCode1) {
+  const std::string installer = work_.File("setup.exe");
+  MakeInstaller(Bytes("not a package"), installer);
+  Program program(installer);
+  auto box = program.WaitForDialog(kEmulatedWaitMs);
+  ASSERT_TRUE(box) << "no error box";
+  EXPECT_EQ(box->Caption, L"Error");
+  EXPECT_EQ(box->Text, L"Exception: Stream read error");
+  ASSERT_TRUE(ClickDialogButton(box->Window, IDOK));
+  EXPECT_EQ(program.WaitForExit(kEmulatedWaitMs), 1u);
+}
+
+TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLeavesNoTemporaryFile) {
+  const auto tool = Signed(ReadFileBytes(SiblingPath("fixture_resources.exe")));
+  const auto overlay_tail = std::vector<uint8_t>(tool.end() - 256, tool.end());
+  WriteFileBytes(Product("tool.exe"), tool);
+  WriteFileBytes(Product("app.dat"), Bytes("hello world"));
+  WriteFileBytes(Product("readme.txt"), Bytes("version 1"));
+  WriteFileBytes(Product("old.log"), Bytes("log"));
+  CopyFileA(SiblingPath("fixture_console.exe").c_str(), Product("run.exe").c_str(), FALSE);
+  const auto run = ReadFileBytes(Product("run.exe"));
+  update_.DocumentText = "Terms of use";
+  update_.Items = {
+      {.OriginName = "app.dat", .Action = 2,
+       .Data = WriteBytePatch({.NewLength = 11, .PatchMode = 1, .Records = {{.Offset = 0, .Bytes = {'j'}}}})},
+      {.OriginName = "tool.exe", .Action = 1,
+       .Data = WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{7}, .Data = PatternBytes(20'000, 7)}})},
+      {.OriginName = "readme.txt", .Action = 3, .Data = Bytes("version 2")},
+      {.OriginName = "old.log", .Action = 4},
+      {.OriginName = "run.exe", .Action = 5},
+      {.OriginName = "missing.dat", .Action = 2, .Data = Bytes("x")},
+  };
+  backup_ = true;
+
+  Program program = Start();
+  HWND licence = program.WaitForWindowTitled(L"License agreement", kEmulatedWaitMs);
+  ASSERT_NE(licence, nullptr) << "no licence page";
+  ASSERT_TRUE(ClickButton(licence, L"I accept the terms in the License Agreement"));
+  HWND next = FindButton(licence, L"Next>");
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(next) != FALSE; }, kEmulatedWaitMs));
+  ASSERT_TRUE(ClickButton(licence, L"Next>"));
+  const std::wstring log = RunToTheEnd(program, kEmulatedWaitMs);
+
+  const std::wstring folder(product_.Path().begin(), product_.Path().end());
+  EXPECT_EQ(log,
+            L"Update file count: 6\r\r"
+            L"Updating [app.dat]  ...  OK\r"
+            L"Updating [tool.exe]  ...  OK\r"
+            L"Updating [readme.txt]  ...  OK\r"
+            L"Updating [old.log]  ...  OK\r"
+            L"Updating [run.exe]  ...  OK\r"
+            L"Updating [missing.dat]  ...  not found in " + folder + L"\r\r"
+            L"Update finished with errors: 1 of 6 files not updated !\r");
+
+  EXPECT_EQ(ReadFileBytes(Product("app.dat")), Bytes("jello world"));
+  EXPECT_EQ(ReadFileBytes(Product("app.dat.bak")), Bytes("hello world"));
+  EXPECT_EQ(ReadFileBytes(Product("readme.txt")), Bytes("version 2"));
+  EXPECT_EQ(ReadFileBytes(Product("readme.txt.bak")), Bytes("version 1"));
+  EXPECT_EQ(ReadFileBytes(Product("old.log.bak")), Bytes("log"));
+  EXPECT_EQ(ReadFileBytes(Product("tool.exe.bak")), tool);
+  EXPECT_EQ(ReadFileBytes(Product("run.exe")), run);
+
+  // The patched program holds the new resource and still ends with its overlay, once, with the
+  // certificate directory pointing at the table where it now lies.
+  const auto patched = ReadFileBytes(Product("tool.exe"));
+  ASSERT_GT(patched.size(), tool.size());
+  EXPECT_TRUE(std::equal(overlay_tail.begin(), overlay_tail.end(), patched.end() - 256));
+  EXPECT_EQ(Occurrences(patched, overlay_tail), 1u);
+  EXPECT_EQ(PeHeaders(patched).Directory(kPeCertificateDirectory),
+            (PeDataDirectory{.Rva = static_cast<uint32_t>(patched.size() - kTableSize), .Size = kTableSize}));
+  HMODULE module = LoadLibraryExA(Product("tool.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC added = FindResourceA(module, MAKEINTRESOURCEA(7), MAKEINTRESOURCEA(10));
+  EXPECT_NE(added, nullptr);
+  if (added != nullptr) {
+    EXPECT_EQ(SizeofResource(module, added), 20'000u);
+  }
+  FreeLibrary(module);
+
+  EXPECT_EQ(FolderNames(product_.Path()),
+            (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "run.exe",
+                                   "tool.exe", "tool.exe.bak"}))
+      << "a file was left behind or lost";
+}
+
+}  // namespace
+}  // namespace sfx::test
