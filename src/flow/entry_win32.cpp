@@ -29,12 +29,10 @@ void __verbose_terminate_handler() { std::abort(); }
 
 namespace {
 
-// The interface module starts before the entry runs (the application object that owns every
-// page, the empty interface-text registry) and shuts down after it returns normally.
-const sfx::UiModule ui_module;
-
 // An installer is typically started from a downloads folder, which may hold planted DLLs:
-// every DLL loaded from here on comes from the system folder only.
+// every DLL loaded from here on comes from the system folder only. The DLLs that the image
+// imports are bound by the loader before any code runs; the image's load configuration
+// (load_config_win32.cpp) asks the loader to take those from the system folder too.
 void RestrictDllSearchToSystemFolder() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
   HMODULE kernel = GetModuleHandleA("kernel32.dll");
@@ -67,18 +65,25 @@ std::unique_ptr<sfx::TUpdateFile> LoadPackage() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // First of all: creating a window can load DLLs (input methods, themes), and nothing of the
+  // kind may happen before the search is restricted. So no static object of the program
+  // creates a window or loads a DLL, and the interface module starts only here.
   RestrictDllSearchToSystemFolder();
+  // The application object that owns every page and the empty interface-text registry; they
+  // shut down when the entry returns normally.
+  const sfx::UiModule ui_module;
   sfx::SetInterfaceLanguage(sfx::kEnglish);
   sfx::DetermineProgramFolder();
   std::unique_ptr<sfx::TUpdateFile> update = LoadPackage();
   sfx::SetInterfaceLanguage(update->Language);
+  unsigned exit_code = sfx::kExitNormal;
   try {
-    sfx::RunPageFlow(*update);
+    exit_code = sfx::RunPageFlow(*update);
   } catch (const std::exception& failure) {
-    // A page that could not be built: the user learns why, as with a package that cannot be
-    // read.
+    // A page that could not be built before the run: the user learns why, as with a package
+    // that cannot be read.
     FailLoading(sfx::MessageOf(failure));
   }
   update.reset();
-  return 0;
+  return static_cast<int>(exit_code);
 }

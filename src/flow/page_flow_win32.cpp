@@ -48,32 +48,40 @@ void LogRunFailure(RunDisplay& display, const std::string& message) {
                   White);
 }
 
-void ProgressStep(const TUpdateFile& update) {
+}  // namespace
+
+unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run) {
   ProgressPage page(update);
   page.Show();
   std::optional<std::string> failure;
   {
-    auto run = page.BeginRun();
+    auto scope = page.BeginRun();
     try {
-      RunUpdate(update, page.Display());
+      run(update, page.Display());
     } catch (const std::exception& escaped) {
       failure = MessageOf(escaped);
     } catch (...) {
       failure = "Unknown failure";
     }
   }
-  if (failure) LogRunFailure(page.Display(), *failure);
-  page.SwitchToClose();
-  page.Run();
+  // The run is over and its log tells what it did to the files. A failure from here on (the
+  // failure lines themselves, a handler of the finished page) has nothing left to stop and
+  // must not turn a finished update into a failed start: the page ends, the program ends
+  // normally.
+  try {
+    if (failure) LogRunFailure(page.Display(), *failure);
+    page.SwitchToClose();
+    page.Run();
+  } catch (...) {
+  }
   page.Release();
+  return kExitNormal;
 }
 
-}  // namespace
-
-void RunPageFlow(TUpdateFile& update) {
+unsigned RunPageFlow(TUpdateFile& update) {
   if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitProcess(kExitDocumentNotPassed);
   if (RunSetupPage(update) != 1) ExitProcess(kExitSetupLeft);
-  ProgressStep(update);
+  return RunProgressStep(update, RunUpdate);
 }
 
 }  // namespace sfx

@@ -1,17 +1,30 @@
 #pragma once
 // The order of the pages: the document (when the package has one), the setup page, then the
 // progress page while the update run works, and the exit codes of the ways out.
+#include <functional>
+
+#include "engine/run_display.h"
 #include "package/update_file.h"
 
 namespace sfx {
 
+inline constexpr unsigned kExitNormal = 0;
 inline constexpr unsigned kExitDocumentNotPassed = 2;
 inline constexpr unsigned kExitSetupLeft = 5;
 
 // Leads the user through the pages and has the update applied. Leaving the document page or
-// the setup page ends the process at once (exit codes 2 and 5); otherwise returns once the
-// progress page has been closed. A failure of the run is logged and goes no further; a page
-// that cannot be built raises Error.
-void RunPageFlow(TUpdateFile& update);
+// the setup page ends the process at once (exit codes 2 and 5); otherwise returns the exit
+// code of the normal end once the progress page has been closed. A page that cannot be built
+// before the run raises Error.
+unsigned RunPageFlow(TUpdateFile& update);
+
+// The update run as the progress step calls it (RunUpdate; tests give it runs of their own).
+using UpdateRunner = std::function<void(const TUpdateFile&, RunDisplay&)>;
+
+// The progress page with Run applied while it is on screen, then closable until the user
+// closes it. A failure that leaves the run is written to the log and goes no further; once the
+// run has ended nothing changes the outcome, and whatever fails while the finished page is up
+// ends the page: the result is the normal end's exit code either way.
+unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run);
 
 }  // namespace sfx

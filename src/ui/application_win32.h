@@ -1,8 +1,9 @@
 #pragma once
 // The interface module's life: the application object, a hidden top-level window with an empty
-// caption that owns every page, and the interface-text registry. The program creates one
-// UiModule before its entry runs; destroying it at the normal end releases the registry's
-// entries and list first and the application object last.
+// caption that owns every page, and the interface-text registry. The program's entry creates
+// one UiModule once it has restricted the DLL search (creating a window can load DLLs, so the
+// module is never a static object of the program); destroying it at the normal end releases
+// the registry's entries and list first and the application object last.
 #include <windows.h>
 
 #include "ui/gui_strings.h"

@@ -5,7 +5,10 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <optional>
 
+#include "base/cp1251.h"
+#include "base/language.h"
 #include "base/lead_bytes_win32.h"
 #include "ui/application_win32.h"
 #include "ui/default_captions.h"
@@ -47,6 +50,16 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
   return 0;
 }
 
+// Why a folder chosen in the browser is not taken: its path has no exact form in the system's
+// code page, in which the program names every file.
+std::string FolderNotInCodePageText() {
+  return PickText(
+      "Имя папки содержит символы, которых нет в языке программ, не поддерживающих Юникод !\r\n"
+      "Выберите другую папку."_cp1251,
+      "The folder name contains characters that are not in the system's language for non-Unicode programs !\r\n"
+      "Please choose another folder.");
+}
+
 }  // namespace
 
 bool ConfirmBox(std::string_view text, std::string_view caption) {
@@ -82,7 +95,14 @@ std::string ChooseFolder(std::string_view initial_folder, std::string_view title
 
   wchar_t path[MAX_PATH + 1] = {};
   if (!SHGetPathFromIDListW(chosen.get(), path)) return {};
-  return ChosenFolderResult(Narrow(path, CP_ACP), lead_bytes);
+  // A look-alike in place of a character would make the destination another folder than the
+  // one the user picked (a full-width "x\..", read as "x\..", is the folder above).
+  std::optional<std::string> exact = NarrowExactly(path, CP_ACP);
+  if (!exact) {
+    ErrorBox(FolderNotInCodePageText(), "");
+    return {};
+  }
+  return ChosenFolderResult(*exact, lead_bytes);
 }
 
 }  // namespace sfx

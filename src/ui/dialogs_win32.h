@@ -16,9 +16,10 @@ void ErrorBox(std::string_view text, std::string_view caption);
 // The same for a text that quotes a path or a system message beside interface text.
 void ErrorBox(const MixedText& text, std::string_view caption);
 
-// The shell's folder browser, owned by the page on screen, with Initial preselected. The chosen folder ends with one
-// backslash; the empty text means the user cancelled. Folders are paths in the system's ANSI
-// code page.
+// The shell's folder browser, owned by the page on screen, with Initial preselected. The chosen
+// folder ends with one backslash; the empty text means the user cancelled, or chose a folder
+// whose path has no exact form in the system's ANSI code page, which an error box then
+// reports. Folders are paths in that code page.
 std::string ChooseFolder(std::string_view initial_folder, std::string_view title);
 
 }  // namespace sfx

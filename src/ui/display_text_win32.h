@@ -6,6 +6,7 @@
 // File-system paths are not interface texts: they keep the ANSI calls and the system code page.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,10 @@ std::string FromDisplayText(std::wstring_view text);
 // Conversions in an explicit code page (CP_ACP for paths).
 std::wstring Widen(std::string_view text, UINT code_page);
 std::string Narrow(std::wstring_view text, UINT code_page);
+// Text in Code page exactly as it stands, or nothing when a character has no form of its own
+// there. The plain conversion puts a look-alike in its place (a full-width Ａ becomes A, a
+// full-width reverse solidus a backslash), so a path converted that way can name another
+// file or folder than the one the user chose.
+std::optional<std::string> NarrowExactly(std::wstring_view text, UINT code_page);
 
 }  // namespace sfx

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <memory>
@@ -292,6 +293,20 @@ std::optional<std::wstring> SelectedTreeItemText(HWND tree) {
   if (!ReadProcessMemory(process.get(), query.pszText, text, sizeof text, nullptr)) return std::nullopt;
   text[kTextChars - 1] = L'\0';
   return std::wstring(text);
+}
+
+bool SelectFolderInBrowser(HWND browser, const std::wstring& path) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(browser, &pid);
+  UniqueHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+  if (!process) return false;
+  const std::size_t size = (path.size() + 1) * sizeof(wchar_t);
+  RemoteBuffer remote(process.get(), size);
+  if (remote.Address() == nullptr || !WriteProcessMemory(process.get(), remote.Address(), path.c_str(), size, nullptr)) {
+    return false;
+  }
+  SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote.Address()));
+  return true;
 }
 
 std::vector<HWND> FindChildren(HWND parent, const std::wstring& class_name) {

@@ -100,6 +100,9 @@ void PostCloseCommand(HWND window);
 // The text of the selected item of a tree view in another process; nothing when no item is
 // selected or the text cannot be read.
 std::optional<std::wstring> SelectedTreeItemText(HWND tree);
+// Has the shell's folder browser of another process select the folder Path, as a user's click
+// in its tree would. False when the message could not be sent.
+bool SelectFolderInBrowser(HWND browser, const std::wstring& path);
 
 // True when an installer shows its first page, so its package loaded; the page is then closed
 // with the close command and the program must end as a page left that way ends it (2 or 5).

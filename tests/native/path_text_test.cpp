@@ -34,6 +34,21 @@ TEST(PathText, BackslashesAreFoundCharacterByCharacter) {
       {932, "C:\\\xB1\\", "C:\\\xB1\\", "C:\\\xB1\\"},  // half-width katakana: one byte
       {936, "D:\\\x81\\", "D:\\\x81\\\\", "D:\\"},
       {950, "D:\\\xA5\\", "D:\\\xA5\\\\", "D:\\"},
+      // The first and the last lead byte of each range, and the bytes just outside them.
+      {932, "C:\\\x81\\", "C:\\\x81\\\\", "C:\\"},
+      {932, "C:\\\x9F\\", "C:\\\x9F\\\\", "C:\\"},
+      {932, "C:\\\xE0\\", "C:\\\xE0\\\\", "C:\\"},
+      {932, "C:\\\xFC\\", "C:\\\xFC\\\\", "C:\\"},
+      {932, "C:\\\x80\\", "C:\\\x80\\", "C:\\\x80\\"},
+      {932, "C:\\\xA0\\", "C:\\\xA0\\", "C:\\\xA0\\"},
+      {932, "C:\\\xDF\\", "C:\\\xDF\\", "C:\\\xDF\\"},
+      {932, "C:\\\xFD\\", "C:\\\xFD\\", "C:\\\xFD\\"},
+      {936, "D:\\\xFE\\", "D:\\\xFE\\\\", "D:\\"},
+      {949, "D:\\\xFE\\", "D:\\\xFE\\\\", "D:\\"},
+      {950, "D:\\\xFE\\", "D:\\\xFE\\\\", "D:\\"},
+      {949, "D:\\\x81\\", "D:\\\x81\\\\", "D:\\"},
+      {936, "D:\\\x80\\", "D:\\\x80\\", "D:\\\x80\\"},
+      {950, "D:\\\xFF\\", "D:\\\xFF\\", "D:\\\xFF\\"},
   };
   for (const auto& c : cases) {
     LeadBytes lead_bytes = KnownLeadBytes(c.code_page);

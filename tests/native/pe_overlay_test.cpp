@@ -104,9 +104,19 @@ TEST(PeOverlay, IsReadWithTheCertificateTableOnlyWhenItLiesInTheOverlay) {
   EXPECT_EQ(overlay->CertificateSize, kTableSize);
   EXPECT_TRUE(overlay->HadChecksum);
 
+  // The usual signed file: the certificate table is the whole overlay, from its first byte.
+  Bytes usual = Joined(TinyPe(), CertificateTable());
+  PointCertificateDirectory(usual, 4096, kTableSize);
+  MemoryFile usual_file(usual);
+  const auto table_only = ReadOverlay(usual_file);
+  ASSERT_TRUE(table_only);
+  EXPECT_EQ(table_only->CertificateOffset, 0u);
+  EXPECT_EQ(table_only->CertificateSize, kTableSize);
+
   // A directory that points into the image, or runs past the end of the file, is no table in
   // the overlay.
-  for (const PeDataDirectory& elsewhere : {PeDataDirectory{1024, 16}, PeDataDirectory{4096 + kTableInOverlay, 4096}}) {
+  for (const PeDataDirectory& elsewhere :
+       {PeDataDirectory{1024, 16}, PeDataDirectory{4095, kTableSize}, PeDataDirectory{4096 + kTableInOverlay, 4096}}) {
     PointCertificateDirectory(file, elsewhere.Rva, elsewhere.Size);
     MemoryFile other(file);
     EXPECT_EQ(ReadOverlay(other)->CertificateOffset, std::nullopt) << elsewhere.Rva << "+" << elsewhere.Size;
@@ -164,6 +174,13 @@ TEST(PeOverlay, IsPutBackOnlyWhenTheRewriteDroppedIt) {
   // The system kept the overlay but moved it, and left the directory where the table was.
   Bytes moved = Joined(rewritten, SignedOverlay());
   PointCertificateDirectory(moved, 4096 + kTableInOverlay, kTableSize);
+  // The usual signed file, whose overlay is the certificate table alone.
+  Bytes usual_before = Joined(TinyPe(), CertificateTable());
+  PointCertificateDirectory(usual_before, 4096, kTableSize);
+  Bytes usual_expected = Joined(rewritten, CertificateTable());
+  PointCertificateDirectory(usual_expected, rewritten.size(), kTableSize);
+  Bytes usual_moved = Joined(rewritten, CertificateTable());
+  PointCertificateDirectory(usual_moved, 4096, kTableSize);
   Bytes uneven_expected = uneven;
   uneven_expected.resize(uneven.size() + 3, 0);
   const std::vector<Case> cases = {
@@ -173,6 +190,9 @@ TEST(PeOverlay, IsPutBackOnlyWhenTheRewriteDroppedIt) {
       {"dropped overlay", Joined(TinyPe(), overlay), rewritten, WithChecksum(Joined(rewritten, overlay))},
       {"dropped overlay with a certificate table", signed_before, rewritten, WithChecksum(signed_expected)},
       {"kept and moved, directory left behind", signed_before, moved, WithChecksum(signed_expected)},
+      {"dropped certificate table that is the whole overlay", usual_before, rewritten, WithChecksum(usual_expected)},
+      {"certificate table that is the whole overlay kept and moved, directory left behind", usual_before, usual_moved,
+       WithChecksum(usual_expected)},
       {"dropped after an image that ends off the grid", Joined(TinyPe(), overlay), uneven,
        WithChecksum(Joined(uneven_expected, overlay))},
   };
@@ -181,7 +201,7 @@ TEST(PeOverlay, IsPutBackOnlyWhenTheRewriteDroppedIt) {
     const Bytes restored = Restored(c.before, c.after);
     EXPECT_TRUE(restored == c.expected) << "restored " << restored.size() << " bytes, expected " << c.expected.size();
     if (c.before.size() > 4096) {
-      const Bytes overlay_head(c.before.begin() + 4096, c.before.begin() + 4096 + 64);
+      const Bytes overlay_head(c.before.begin() + 4096, c.before.begin() + 4096 + std::min<std::ptrdiff_t>(64, c.before.size() - 4096));
       EXPECT_EQ(Occurrences(restored, overlay_head), 1u);
     }
     // Once restored, the file keeps its overlay through another round.

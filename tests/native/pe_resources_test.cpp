@@ -8,6 +8,7 @@
 
 #include "authoring/pe_embed.h"
 #include "base/error.h"
+#include "common/overlay_bytes.h"
 #include "data/tiny_pe.inc"
 
 namespace sfx {
@@ -59,43 +60,53 @@ void ExpectResourcesKeptAndPackageAdded(const PeImage& before, const PeImage& af
   EXPECT_NE(GetU32(after.File(), after.CheckSumOffset()), 0u);
 }
 
+// A package of a few hundred bytes leaves the relocations at their address (the resource
+// section still ends in the same page); one larger than a section alignment moves them, and
+// their directory must move along, or a system that loads the image elsewhere (ASLR) reads
+// the package as relocations.
 TEST(PeResources, InstallerRebuildsTheResourceSectionAndMovesTheRelocationsBehindIt) {
   const auto stub = TinyPe();
   const PeImage before(stub);
-  const auto package = Bytes("cFg package bytes, a few hundred of them " + std::string(300, 'p'));
-  const auto out = Installer(stub, package);
-  const PeImage after(out);
+  for (std::size_t extra : {std::size_t{300}, std::size_t{300'000}}) {
+    SCOPED_TRACE(std::to_string(extra) + " package bytes");
+    const auto package = Bytes("cFg package bytes, a few hundred of them " + std::string(extra, 'p'));
+    const auto out = Installer(stub, package);
+    const PeImage after(out);
 
-  ASSERT_EQ(after.Sections().size(), before.Sections().size());
-  const PeSection& old_resources = before.Sections()[4];
-  const PeSection& resources = after.Sections()[4];
-  const PeSection& old_relocations = before.Sections()[5];
-  const PeSection& relocations = after.Sections()[5];
-  EXPECT_EQ(resources.Name, ".rsrc");
-  EXPECT_EQ(resources.VirtualAddress, old_resources.VirtualAddress);
-  EXPECT_EQ(resources.RawOffset, old_resources.RawOffset);
-  EXPECT_GT(resources.VirtualSize, old_resources.VirtualSize + 300);
-  EXPECT_EQ(after.Directory(kPeResourceDirectory).Rva, resources.VirtualAddress);
-  EXPECT_EQ(after.Directory(kPeResourceDirectory).Size, resources.VirtualSize);
-  // The relocations follow, aligned, with the same bytes, and their directory moved along.
-  EXPECT_EQ(relocations.Name, ".reloc");
-  EXPECT_EQ(relocations.VirtualAddress % before.SectionAlignment(), 0u);
-  EXPECT_GE(relocations.VirtualAddress, resources.VirtualAddress + resources.VirtualSize);
-  EXPECT_EQ(relocations.RawOffset, resources.RawOffset + resources.RawSize);
-  EXPECT_EQ(relocations.RawOffset + relocations.RawSize, out.size());
-  EXPECT_TRUE(std::equal(stub.begin() + old_relocations.RawOffset, stub.begin() + old_relocations.RawOffset + old_relocations.RawSize,
-                         out.begin() + relocations.RawOffset));
-  ASSERT_NE(before.Directory(kPeRelocationDirectory).Size, 0u);
-  EXPECT_EQ(after.Directory(kPeRelocationDirectory).Rva - relocations.VirtualAddress,
-            before.Directory(kPeRelocationDirectory).Rva - old_relocations.VirtualAddress);
-  EXPECT_EQ(after.Directory(kPeRelocationDirectory).Size, before.Directory(kPeRelocationDirectory).Size);
-  EXPECT_EQ(GetU32(out, after.SizeOfImageOffset()),
-            relocations.VirtualAddress + (relocations.VirtualSize + before.SectionAlignment() - 1) / before.SectionAlignment() * before.SectionAlignment());
-  EXPECT_EQ(after.SizeOfInitializedData(), before.SizeOfInitializedData() - old_resources.RawSize + resources.RawSize);
-  // Every byte before the resource section stays, but for the header fields that change.
-  const std::size_t headers_end = before.SectionTableEnd();
-  EXPECT_TRUE(std::equal(stub.begin() + headers_end, stub.begin() + old_resources.RawOffset, out.begin() + headers_end));
-  ExpectResourcesKeptAndPackageAdded(before, after, package);
+    ASSERT_EQ(after.Sections().size(), before.Sections().size());
+    const PeSection& old_resources = before.Sections()[4];
+    const PeSection& resources = after.Sections()[4];
+    const PeSection& old_relocations = before.Sections()[5];
+    const PeSection& relocations = after.Sections()[5];
+    EXPECT_EQ(resources.Name, ".rsrc");
+    EXPECT_EQ(resources.VirtualAddress, old_resources.VirtualAddress);
+    EXPECT_EQ(resources.RawOffset, old_resources.RawOffset);
+    EXPECT_GT(resources.VirtualSize, old_resources.VirtualSize + 300);
+    EXPECT_EQ(after.Directory(kPeResourceDirectory).Rva, resources.VirtualAddress);
+    EXPECT_EQ(after.Directory(kPeResourceDirectory).Size, resources.VirtualSize);
+    // The relocations follow, aligned, with the same bytes, and their directory moved along.
+    EXPECT_EQ(relocations.Name, ".reloc");
+    EXPECT_EQ(relocations.VirtualAddress % before.SectionAlignment(), 0u);
+    EXPECT_GE(relocations.VirtualAddress, resources.VirtualAddress + resources.VirtualSize);
+    EXPECT_EQ(relocations.RawOffset, resources.RawOffset + resources.RawSize);
+    EXPECT_EQ(relocations.RawOffset + relocations.RawSize, out.size());
+    EXPECT_TRUE(std::equal(stub.begin() + old_relocations.RawOffset, stub.begin() + old_relocations.RawOffset + old_relocations.RawSize,
+                           out.begin() + relocations.RawOffset));
+    ASSERT_NE(before.Directory(kPeRelocationDirectory).Size, 0u);
+    if (extra > before.SectionAlignment()) {
+      EXPECT_GE(relocations.VirtualAddress, old_relocations.VirtualAddress + extra / before.SectionAlignment() * before.SectionAlignment());
+    }
+    EXPECT_EQ(after.Directory(kPeRelocationDirectory).Rva - relocations.VirtualAddress,
+              before.Directory(kPeRelocationDirectory).Rva - old_relocations.VirtualAddress);
+    EXPECT_EQ(after.Directory(kPeRelocationDirectory).Size, before.Directory(kPeRelocationDirectory).Size);
+    EXPECT_EQ(GetU32(out, after.SizeOfImageOffset()),
+              relocations.VirtualAddress + (relocations.VirtualSize + before.SectionAlignment() - 1) / before.SectionAlignment() * before.SectionAlignment());
+    EXPECT_EQ(after.SizeOfInitializedData(), before.SizeOfInitializedData() - old_resources.RawSize + resources.RawSize);
+    // Every byte before the resource section stays, but for the header fields that change.
+    const std::size_t headers_end = before.SectionTableEnd();
+    EXPECT_TRUE(std::equal(stub.begin() + headers_end, stub.begin() + old_resources.RawOffset, out.begin() + headers_end));
+    ExpectResourcesKeptAndPackageAdded(before, after, package);
+  }
 }
 
 TEST(PeResources, InstallerAddsANewLastSectionWhenAnotherSectionFollowsTheResources) {
@@ -122,6 +133,29 @@ TEST(PeResources, InstallerAddsANewLastSectionWhenAnotherSectionFollowsTheResour
   const auto& last = before.Sections().back();
   EXPECT_TRUE(std::equal(stub.begin() + last.RawOffset, stub.end(), out.begin() + last.RawOffset));
   EXPECT_TRUE(std::equal(stub.begin() + before.Sections()[0].RawOffset, stub.begin() + last.RawOffset,
+                         out.begin() + before.Sections()[0].RawOffset));
+  ExpectResourcesKeptAndPackageAdded(before, after, package);
+}
+
+// Data after the stub's image (an appended archive) stays where it was, byte for byte, once;
+// the resources go into a new section after it.
+TEST(PeResources, InstallerKeepsAnOverlayOfTheStubByteForByte) {
+  const auto tiny = TinyPe();
+  const std::vector<uint8_t> overlay = PatternBytes(5001, 17);
+  auto stub = tiny;
+  stub.insert(stub.end(), overlay.begin(), overlay.end());
+  const PeImage before(stub);
+  const auto package = Bytes("cFg package bytes");
+  const auto out = Installer(stub, package);
+  const PeImage after(out);
+
+  ASSERT_GE(out.size(), stub.size());
+  EXPECT_TRUE(std::equal(overlay.begin(), overlay.end(), out.begin() + static_cast<std::ptrdiff_t>(tiny.size())));
+  EXPECT_EQ(Occurrences(out, overlay), 1u);
+  ASSERT_EQ(after.Sections().size(), before.Sections().size() + 1);
+  EXPECT_GE(after.Sections().back().RawOffset, stub.size());
+  // Every section's bytes stay where they were.
+  EXPECT_TRUE(std::equal(stub.begin() + before.Sections()[0].RawOffset, stub.begin() + static_cast<std::ptrdiff_t>(tiny.size()),
                          out.begin() + before.Sections()[0].RawOffset));
   ExpectResourcesKeptAndPackageAdded(before, after, package);
 }

@@ -45,6 +45,7 @@ TEST_F(CodePage932, AnItemThatClimbsThroughASecondByteIsRefused) {
   for (const auto& [path, system_reads] : {
            Case{"\x95\\x\\..\\..", "C:\\Games\\evil.exe"},
            Case{"\x95\\\x95\\x\\..\\..\\..", "C:\\evil.exe"},  // each such character climbs one more level
+           Case{"\x9F\\x\\..\\..", "C:\\Games\\evil.exe"},  // the last lead byte of the first range
        }) {
     std::string resolved = "C:\\Games\\App\\" + path + "\\evil.exe";
     ASSERT_EQ(FullPathName(resolved), system_reads);
