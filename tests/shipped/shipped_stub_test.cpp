@@ -1,5 +1,6 @@
 // The shipped installer stub run as a customer runs it, for a host that cannot run 32-bit
-// programs natively: scripts/win32-smoke runs this 64-bit program under emulation with
+// programs natively (where the 32-bit build's own ways can fail: callbacks from the system,
+// exceptions thrown and caught inside the run, its runtime and library failure helpers): scripts/win32-smoke runs this 64-bit program under emulation with
 // SFX_STUB naming the 32-bit stub, so every installer it starts is the shipped one. Each start
 // of an emulated program costs about a minute, so the whole update is one run and every wait is
 // long.
@@ -97,6 +98,7 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
       {.OriginName = "old.log", .Action = 4},
       {.OriginName = "run.exe", .Action = 5},
       {.OriginName = "missing.dat", .Action = 2, .Data = Bytes("x")},
+      {.OriginName = "app.dat", .Action = 2, .Data = Bytes("cut")},
   };
   backup_ = true;
 
@@ -111,14 +113,15 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
 
   const std::wstring folder(product_.Path().begin(), product_.Path().end());
   EXPECT_EQ(log,
-            L"Update file count: 6\r\r"
+            L"Update file count: 7\r\r"
             L"Updating [app.dat]  ...  OK\r"
             L"Updating [tool.exe]  ...  OK\r"
             L"Updating [readme.txt]  ...  OK\r"
             L"Updating [old.log]  ...  OK\r"
             L"Updating [run.exe]  ...  OK\r"
-            L"Updating [missing.dat]  ...  not found in " + folder + L"\r\r"
-            L"Update finished with errors: 1 of 6 files not updated !\r");
+            L"Updating [missing.dat]  ...  not found in " + folder + L"\r"
+            L"Updating [app.dat]  ...   has been skipped, error: Stream read error\r\r"
+            L"Update finished with errors: 2 of 7 files not updated !\r");
 
   EXPECT_EQ(ReadFileBytes(Product("app.dat")), Bytes("jello world"));
   EXPECT_EQ(ReadFileBytes(Product("app.dat.bak")), Bytes("hello world"));
@@ -127,6 +130,7 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
   EXPECT_EQ(ReadFileBytes(Product("old.log.bak")), Bytes("log"));
   EXPECT_EQ(ReadFileBytes(Product("tool.exe.bak")), tool);
   EXPECT_EQ(ReadFileBytes(Product("run.exe")), run);
+  EXPECT_EQ(ReadFileBytes(Product("run.exe.bak")), run);
 
   // The patched program holds the new resource and still ends with its overlay, once, with the
   // certificate directory pointing at the table where it now lies.
@@ -147,7 +151,7 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
 
   EXPECT_EQ(FolderNames(product_.Path()),
             (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "run.exe",
-                                   "tool.exe", "tool.exe.bak"}))
+                                   "run.exe.bak", "tool.exe", "tool.exe.bak"}))
       << "a file was left behind or lost";
 }
 
