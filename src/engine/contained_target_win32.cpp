@@ -1,6 +1,7 @@
 #include "engine/contained_target_win32.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/error.h"
 #include "base/system_error_win32.h"
@@ -43,6 +44,20 @@ std::wstring FinalPath(HANDLE handle) {
     }
     path.resize(length + 1);
   }
+}
+
+// Where a handle leads within its volume, from the volume's root; empty when the system cannot
+// say. Wine's final path fails beyond MAX_PATH, where this still answers.
+std::wstring NameOnVolume(HANDLE handle) {
+  std::vector<uint8_t> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) return {};
+  const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+  return std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+}
+
+uint32_t VolumeOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(handle, &info) ? info.dwVolumeSerialNumber : 0;
 }
 
 bool SameText(std::wstring_view a, std::wstring_view b) {
@@ -107,7 +122,11 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
     throw Error("Cannot open folder \"" + FullPathName(destination) + "\". " + SystemErrorText(code), code);
   }
   destination_final_ = WithoutTrailingBackslash(FinalPath(root.Get()));
-  if (destination_final_.empty()) ThrowLastSystemError();
+  destination_on_volume_ = NameOnVolume(root.Get());
+  // A volume's root is "\": nothing is left of it before the separator of a name below.
+  while (!destination_on_volume_.empty() && destination_on_volume_.back() == L'\\') destination_on_volume_.pop_back();
+  destination_volume_ = VolumeOf(root.Get());
+  if (destination_final_.empty() && destination_volume_ == 0) ThrowLastSystemError();
   folders_.push_back(std::move(root));
 
   // The names below the destination, split on the separators of the system's own full path.
@@ -130,15 +149,16 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
     } else {
       UniqueHandle folder(CreateFileW(Long(path).c_str(), kFolderAccess, kFolderShare, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | kNoFollow, nullptr));
-      if (folder) {
-        CheckFolder(folder.Get(), path);
-        folders_.push_back(std::move(folder));
-      } else {
+      if (!folder) {
         DWORD code = GetLastError();
         if (!IsMissing(code)) {
           throw Error("Cannot open folder \"" + Narrow(path) + "\". " + SystemErrorText(code), code);
         }
         missing_.push_back(path);
+      } else if (!CheckFolder(folder.Get(), path)) {
+        missing_.push_back(path);  // a file where a folder should be: nothing below it exists
+      } else {
+        folders_.push_back(std::move(folder));
       }
     }
     path += L"\\";
@@ -146,23 +166,27 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
   folder_ = path;
 }
 
-void ContainedTarget::CheckFolder(HANDLE folder, const std::wstring& path) const {
+bool ContainedTarget::CheckFolder(HANDLE folder, const std::wstring& path) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(folder, &info)) ThrowLastSystemError();
   if (IsLink(info, path)) Refuse();
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    // A file where a folder should be: nothing below it exists.
-    throw Error("Cannot open folder \"" + FullPathName(target_) + "\". " + SystemErrorText(ERROR_PATH_NOT_FOUND),
-                ERROR_PATH_NOT_FOUND);
-  }
-  if (!StrictlyBelow(FinalPath(folder), destination_final_)) Refuse();
+  if (!LeadsBelow(folder)) Refuse();
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool ContainedTarget::LeadsBelow(HANDLE handle) const {
+  const std::wstring final_path = destination_final_.empty() ? std::wstring() : FinalPath(handle);
+  if (!final_path.empty()) return StrictlyBelow(final_path, destination_final_);
+  const std::wstring on_volume = NameOnVolume(handle);
+  return !on_volume.empty() && destination_volume_ != 0 && VolumeOf(handle) == destination_volume_ &&
+         StrictlyBelow(on_volume, destination_on_volume_);
 }
 
 void ContainedTarget::Check(HANDLE file, const std::wstring& path) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) ThrowLastSystemError();
   if (IsLink(info, path)) Refuse();
-  if (!StrictlyBelow(FinalPath(file), destination_final_)) Refuse();
+  if (!LeadsBelow(file)) Refuse();
 }
 
 void ContainedTarget::CreateFolders() {
@@ -174,7 +198,9 @@ void ContainedTarget::CreateFolders() {
     UniqueHandle folder(CreateFileW(Long(path).c_str(), kFolderAccess, kFolderShare, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | kNoFollow, nullptr));
     if (!folder) ThrowLastSystemError();
-    CheckFolder(folder.Get(), path);
+    if (!CheckFolder(folder.Get(), path)) {
+      throw Error("Cannot create folder \"" + Narrow(path) + "\". A file of that name is in the way");
+    }
     folders_.push_back(std::move(folder));
   }
   missing_.clear();
@@ -226,7 +252,7 @@ std::optional<OpenedFile> ContainedTarget::CreateBeside(DWORD& error, std::wstri
       return std::nullopt;
     }
     if (!GetFileInformationByHandle(created.Handle.Get(), &created.Info) ||
-        !StrictlyBelow(FinalPath(created.Handle.Get()), destination_final_)) {
+        !LeadsBelow(created.Handle.Get())) {
       FILE_DISPOSITION_INFO remove{TRUE};
       SetFileInformationByHandle(created.Handle.Get(), FileDispositionInfo, &remove, sizeof(remove));
       Refuse();

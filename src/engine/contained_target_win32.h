@@ -85,11 +85,17 @@ class ContainedTarget {
   [[noreturn]] void Refuse() const;
 
  private:
-  void CheckFolder(HANDLE folder, const std::wstring& path) const;
+  // Refuses a link or a place outside; false when a file stands where the folder should be.
+  bool CheckFolder(HANDLE folder, const std::wstring& path) const;
   void Check(HANDLE file, const std::wstring& path) const;
+  // The handle's final path lies below the destination's (or, where the system gives no final
+  // path, its place on the same volume).
+  bool LeadsBelow(HANDLE handle) const;
 
   std::string target_;
   std::wstring destination_final_;  // the destination's final path, without a trailing backslash
+  std::wstring destination_on_volume_;  // its path from its volume's root
+  uint32_t destination_volume_ = 0;
   std::wstring folder_;             // the target's folder, full path, with a trailing backslash
   std::wstring name_;               // the target's own name; empty when it names a folder
   std::vector<std::wstring> missing_;  // folders on the way that do not exist, full paths in order

@@ -450,28 +450,62 @@ TEST_F(LinkTest, AHardLinkIsNotChangedInPlaceAndAPlantedBackupNameIsReplacedNotW
   EXPECT_EQ(ReadFileBytes(File("tool.bin.bak")), Bytes("tool 1"));
 }
 
-// The folder is longer than the system's temporary-file call allows (MAX_PATH - 14), while the
-// target's own path still fits in MAX_PATH.
-TEST_F(UpdateRunTest, ReplacementsBackupsAndPatchesWorkInALongFolder) {
-  constexpr std::size_t kFolderLength = 247;
-  ASSERT_LT(folder_.Path().size() + 10, kFolderLength);
-  const std::string name = std::string(kFolderLength - folder_.Path().size() - 1, 'f');
-  ASSERT_TRUE(CreateDirectoryA(File(name).c_str(), nullptr));
-  ASSERT_EQ(File(name + "\\").size(), kFolderLength);
-  WriteFileBytes(File(name + "\\a"), Bytes("version 1"));
-  WriteFileBytes(File(name + "\\b"), Bytes("hello"));
+// Wide calls with the "\\?\" form reach paths of any length; the test reads and writes its files
+// that way.
+std::wstring LongForm(const std::string& path) { return L"\\\\?\\" + std::wstring(path.begin(), path.end()); }
+
+void WriteLong(const std::string& path, std::string_view text) {
+  UniqueHandle file(CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(file) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+}
+
+std::string ReadLong(const std::string& path) {
+  UniqueHandle file(CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return "(missing)";
+  char buffer[256];
+  DWORD read = 0;
+  ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr);
+  return std::string(buffer, read);
+}
+
+// Targets in a folder whose path is longer than MAX_PATH: the system's temporary-file call took
+// at most MAX_PATH - 14 characters, the ANSI calls at most MAX_PATH.
+TEST_F(UpdateRunTest, ReplacementsBackupsPatchesAndDeletionsWorkInALongFolder) {
+  std::string folder = folder_.Path();
+  std::string below;
+  while (folder.size() < 300) {
+    const std::string name = std::string(60, 'f');
+    folder += name + "\\";
+    below += name + "\\";
+    ASSERT_TRUE(CreateDirectoryW(LongForm(folder).c_str(), nullptr));
+  }
+  WriteLong(folder + "a", "version 1");
+  WriteLong(folder + "b", "hello");
+  WriteLong(folder + "c", "doomed");
   update_.Backup = 1;
-  Add({.OriginName = "a", .Path = name, .Action = ActionReplaceFile}, Bytes("version 2"));
-  Add({.OriginName = "b", .Path = name, .Action = ActionBytePatch},
+  Add({.OriginName = "a", .Path = below, .Action = ActionReplaceFile}, Bytes("version 2"));
+  Add({.OriginName = "b", .Path = below, .Action = ActionBytePatch},
       WriteBytePatch({.NewLength = 5, .PatchMode = 1, .Records = {{.Offset = 0, .Bytes = {'j'}}}}));
-  Add({.OriginName = "c", .Path = name, .Action = ActionReplaceFile}, Bytes("new"));
+  Add({.OriginName = "c", .Path = below, .Action = ActionDeleteFile});
+  Add({.OriginName = "d", .Path = below + "new", .Action = ActionReplaceFile}, Bytes("new"));
   std::string transcript = Run();
   EXPECT_EQ(transcript.find("{red}"), std::string::npos) << transcript;
-  EXPECT_EQ(ReadFileBytes(File(name + "\\a")), Bytes("version 2"));
-  EXPECT_EQ(ReadFileBytes(File(name + "\\a.bak")), Bytes("version 1"));
-  EXPECT_EQ(ReadFileBytes(File(name + "\\b")), Bytes("jello"));
-  EXPECT_EQ(ReadFileBytes(File(name + "\\b.bak")), Bytes("hello"));
-  EXPECT_EQ(ReadFileBytes(File(name + "\\c")), Bytes("new"));
+  EXPECT_EQ(ReadLong(folder + "a"), "version 2");
+  EXPECT_EQ(ReadLong(folder + "a.bak"), "version 1");
+  EXPECT_EQ(ReadLong(folder + "b"), "jello");
+  EXPECT_EQ(ReadLong(folder + "b.bak"), "hello");
+  EXPECT_EQ(ReadLong(folder + "c"), "(missing)");
+  EXPECT_EQ(ReadLong(folder + "c.bak"), "doomed");
+  EXPECT_EQ(ReadLong(folder + "new\\d"), "new");
+  // The temporary folder's own removal uses the short calls: empty it here.
+  for (const char* name : {"a", "a.bak", "b", "b.bak", "c.bak", "new\\d"}) DeleteFileW(LongForm(folder + name).c_str());
+  RemoveDirectoryW(LongForm(folder + "new").c_str());
+  while (folder.size() > folder_.Path().size()) {
+    RemoveDirectoryW(LongForm(folder).c_str());
+    folder.resize(folder.size() - 61);
+  }
 }
 
 }  // namespace
