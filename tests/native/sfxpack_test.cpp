@@ -147,9 +147,9 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   EXPECT_NE(inspect.Out.find("an installer carrying a package of "), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("Product      Product 2\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("Items        5\n"), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe     47  20000\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe            47  20000\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("new length 20010, mode 1, 2 records\n"), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("1  delete   bin\\gone.dll     0  -\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("1  delete   bin\\gone.dll            0  -\n"), std::string::npos) << inspect.Out;
 
   Result extract = Sfxpack({"extract", dir.File("setup.exe"), "-o", dir.File("package.lr4")});
   ASSERT_EQ(extract.Code, 0) << extract.Err;
