@@ -245,16 +245,23 @@ TEST_F(UpdateRunTest, RussianTextsNamesAndMessagesKeepTheirCodePages) {
   WriteFileBytes(File("z.bin"), Bytes("1"));
   Add({.OriginName = "z.bin", .Action = ActionBytePatch, .CheckSize = 1, .Size = 2});
   Add({.OriginName = "c.bin", .Action = ActionReplaceFile, .DataSize = -1});
+  WriteFileBytes(File("held.bin"), Bytes("1"));
+  UniqueHandle held(CreateFileA(File("held.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  Add({.OriginName = "held.bin", .Action = ActionDeleteFile});
   auto heading = [](const std::string& name, int index) {
     return "{white}" + Text("Обновление ["_cp1251) + "{lilac}" + name + "{white}]  ...  <progress " +
            std::to_string(index) + "><refresh>";
   };
-  std::string expected = "{white}" + Text("Обновляемых файлов: 4"_cp1251) + "\r\n{white}\r\n<paint><refresh>";
+  std::string expected = "{white}" + Text("Обновляемых файлов: 5"_cp1251) + "\r\n{white}\r\n<paint><refresh>";
   expected += heading("a.bin", 0) + "{white}OK\r\n";
   expected += heading("b.bin", 1) + "{red}" + Text("не найден в "_cp1251) + folder_.Path() + "\r\n";
   expected += heading("z.bin", 2) + "{red}" + Text("не верный размер файла 1 надо 2"_cp1251) + "\r\n";
   expected += heading("c.bin", 3) + "{red}" + Text("пропущен из-за ошибки: Stream write error"_cp1251) + "\r\n";
-  expected += "{white}\r\n{red}" + Text("Обновление завершено с ошибками: не обновлено 3 из 4 файлов !"_cp1251) +
+  const std::string held_message =
+      "Cannot delete file \"" + File("held.bin") + "\". " + SystemErrorText(ERROR_SHARING_VIOLATION);
+  expected += heading("held.bin", 4) + "{red}" + Text("пропущен из-за ошибки: "_cp1251) + held_message + "\r\n{red}" +
+              Text("Файл занят другой программой: закройте её и запустите обновление снова."_cp1251) + "\r\n";
+  expected += "{white}\r\n{red}" + Text("Обновление завершено с ошибками: не обновлено 4 из 5 файлов !"_cp1251) +
               "\r\n<progress 0><refresh>";
   EXPECT_EQ(Run(), expected);
 
@@ -262,7 +269,8 @@ TEST_F(UpdateRunTest, RussianTextsNamesAndMessagesKeepTheirCodePages) {
   // folder and the system's message with the system's.
   for (const auto& piece : pieces_) {
     bool from_system = piece.Bytes == "a.bin" || piece.Bytes == "b.bin" || piece.Bytes == "z.bin" || piece.Bytes == "c.bin" ||
-                       piece.Bytes == folder_.Path() || piece.Bytes == "Stream write error";
+                       piece.Bytes == "held.bin" || piece.Bytes == folder_.Path() || piece.Bytes == "Stream write error" ||
+                       piece.Bytes == held_message;
     EXPECT_EQ(piece.Source, from_system ? TextSource::System : TextSource::Interface) << piece.Bytes;
   }
 }
