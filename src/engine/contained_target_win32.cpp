@@ -114,8 +114,10 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
   const std::wstring base = WithoutTrailingBackslash(*full_destination);
   if (!SameText(WithoutTrailingBackslash(*full_target), base) && !StrictlyBelow(*full_target, base)) Refuse();
 
-  // The destination itself may be a link the user chose: where it leads is the destination.
-  UniqueHandle root(CreateFileW(Long(base).c_str(), kFolderAccess, kFolderShare, nullptr, OPEN_EXISTING,
+  // The destination itself may be a link the user chose: where it leads is the destination. A
+  // drive's root keeps its backslash ("\\?\C:" alone would be the volume).
+  const std::wstring root_path = base.size() == 2 && base[1] == L':' ? base + L"\\" : base;
+  UniqueHandle root(CreateFileW(Long(root_path).c_str(), kFolderAccess, kFolderShare, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!root) {
     DWORD code = GetLastError();

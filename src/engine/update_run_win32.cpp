@@ -13,10 +13,10 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "engine/byte_patch_win32.h"
+#include "engine/contained_target_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/patch_data.h"
 #include "engine/resource_patch_win32.h"
-#include "engine/contained_target_win32.h"
 #include "engine/target_path_win32.h"
 
 namespace sfx {
@@ -156,15 +156,14 @@ class UpdateRun {
       case ActionBytePatch:
         ApplyBytePatch(target, item);
         break;
-      case ActionReplaceFile:
+      case ActionReplaceFile: {
         // A negative DataSize has no data to write: refused before anything is created.
-      {
-        // The new file needs no backup of its own: the copy made before it holds the original.
         const FileIdentity written = ReplaceWithData(target, PatchDataOf(item));
         written_.insert(written);
+        // The new file needs no copy of its own: the one made before it holds the original.
         backed_up_.insert(written);
-      }
         break;
+      }
       case ActionDeleteFile:
         DeleteTarget(target);
         break;
