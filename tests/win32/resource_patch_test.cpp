@@ -295,6 +295,11 @@ class ResourcePatchWithOverlay : public ResourcePatch {
     EXPECT_GE(start, PeHeaders(file).EndOfRawData());
     EXPECT_GT(start, image_end_) << "the resources did not grow the image";
     EXPECT_EQ(Occurrences(file, data_head_), 1u);
+    // The overlay's copy, kept beside the target during the update, is gone once it is back.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder_.File("sfx*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left beside the target: " << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
     return start;
   }
 
