@@ -11,19 +11,28 @@
 
 namespace sfx {
 
+// What a user can do about a failure, where the program knows it.
+enum class FailureCause : uint8_t {
+  Unknown,
+  FileInUse,  // another program holds the file: closing it helps, rights would not
+  ChangedInPart,  // the file was changed, not wholly as asked: the message says what is left
+};
+
 class Error : public std::exception {
  public:
   // SystemCode: the system's error code behind the failure, when there is one (0: none), so
   // that a caller can tell what kind of help to offer without reading the message.
-  explicit Error(std::string message, uint32_t system_code = 0)
-      : message_(std::move(message)), system_code_(system_code) {}
+  explicit Error(std::string message, uint32_t system_code = 0, FailureCause cause = FailureCause::Unknown)
+      : message_(std::move(message)), system_code_(system_code), cause_(cause) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
   uint32_t SystemCode() const noexcept { return system_code_; }
+  FailureCause Cause() const noexcept { return cause_; }
 
  private:
   std::string message_;
   uint32_t system_code_ = 0;
+  FailureCause cause_ = FailureCause::Unknown;
 };
 
 inline constexpr const char* kStreamReadError = "Stream read error";

@@ -2,6 +2,7 @@
 // Applies an update item's byte patch to its target file in place.
 #include <string>
 
+#include "engine/contained_target_win32.h"
 #include "package/update_file.h"
 
 namespace sfx {
@@ -13,5 +14,9 @@ namespace sfx {
 // length cannot be set, "Stream write error" when a write fails (file partly patched), and
 // "Out of memory" when the memory for the patch cannot be had.
 void ApplyBytePatch(const std::string& target, const TFileItem& item);
+
+// The same for a checked target, written through the handle that was checked. A read-only file
+// or one with more than one hard link is refused before it is changed (OpenForChangeInPlace).
+void ApplyBytePatch(const ContainedTarget& target, const TFileItem& item);
 
 }  // namespace sfx

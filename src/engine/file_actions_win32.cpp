@@ -1,47 +1,32 @@
 #include "engine/file_actions_win32.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
-#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/system_error_win32.h"
-#include "base/unique_handle_win32.h"
+#include "base/text.h"
+#include "engine/file_failure_win32.h"
 #include "engine/full_path_win32.h"
 
 namespace sfx {
 namespace {
 
 constexpr const char* kBackupSuffix = ".bak";
-constexpr const char* kTemporaryPrefix = "sfx";
+constexpr const wchar_t* kWideBackupSuffix = L".bak";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // WriteFile takes a DWORD count: larger data goes in pieces.
 constexpr std::size_t kMaxWrite = std::size_t{1} << 30;
+constexpr DWORD kCopyPiece = 1u << 20;
 
 bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 std::string FolderOf(const std::string& target) { return std::string(FolderOfPath(target, SystemLeadBytes())); }
-
-// Access denied to a name that a folder holds, or to a read-only file, is no matter of rights:
-// what is in the way, said instead of the system's text; empty for any other failure.
-std::string_view ObstacleAt(const std::string& path, DWORD code) {
-  if (code != ERROR_ACCESS_DENIED) return {};
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "A folder of that name is in the way";
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return "The file is read-only";
-  return {};
-}
-
-// "<What> "<full path>". <reason>". An obstacle carries no system code, so that nobody is told
-// to run the update as administrator for it.
-[[noreturn]] void CannotDo(std::string_view what, const std::string& path, DWORD code) {
-  std::string message = std::string(what) + " \"" + FullPathName(path) + "\". ";
-  if (std::string_view obstacle = ObstacleAt(path, code); !obstacle.empty()) throw Error(message + std::string(obstacle));
-  throw Error(message + SystemErrorText(code), code);
-}
 
 // The new content goes to a file of ours first, so the target's own attributes say nothing of
 // why it could not be made.
@@ -49,101 +34,190 @@ std::string_view ObstacleAt(const std::string& path, DWORD code) {
   throw Error("Cannot create file \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
 }
 
-// A file of ours beside the target that is removed unless it has been moved into place.
-class TemporaryFile {
+// A new file of ours beside a target, removed through its handle unless it has been moved into
+// place: it is never opened again by name.
+class NewFileBeside {
  public:
-  explicit TemporaryFile(const std::string& target) {
-    const std::string folder = FolderOf(target);
-    // The system's complaint about a missing folder would be about a name of ours.
-    if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) CannotCreate(target, ERROR_PATH_NOT_FOUND);
-    char name[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), kTemporaryPrefix, 0, name) == 0) {
-      CannotCreate(target, GetLastError());
+  explicit NewFileBeside(const ContainedTarget& target, const std::string& name_for_messages) {
+    DWORD error = 0;
+    std::optional<OpenedFile> created = target.CreateBeside(error);
+    if (!created) CannotCreate(name_for_messages, error);
+    file_ = std::move(*created);
+  }
+  ~NewFileBeside() {
+    if (!kept_) {
+      FILE_DISPOSITION_INFO remove{TRUE};
+      SetFileInformationByHandle(file_.Handle.Get(), FileDispositionInfo, &remove, sizeof(remove));
     }
-    path_ = name;
   }
-  ~TemporaryFile() {
-    if (!path_.empty()) DeleteFileA(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  NewFileBeside(const NewFileBeside&) = delete;
+  NewFileBeside& operator=(const NewFileBeside&) = delete;
 
-  const std::string& Path() const { return path_; }
-  void MoveOver(const std::string& target) {
-    if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      CannotDo("Cannot replace file", target, GetLastError());
-    }
-    path_.clear();
-  }
+  HANDLE Handle() const { return file_.Handle.Get(); }
+  FileIdentity Identity() const { return file_.Identity(); }
+  void Keep() { kept_ = true; }
 
  private:
-  std::string path_;
+  OpenedFile file_;
+  bool kept_ = false;
 };
 
-void WriteWhole(HANDLE file, std::span<const uint8_t> data, const std::string& target) {
+// Every byte written and flushed; false with the system's code in Error otherwise.
+bool WriteWhole(HANDLE file, std::span<const uint8_t> data, DWORD& error) {
   while (!data.empty()) {
     DWORD piece = static_cast<DWORD>(data.size() < kMaxWrite ? data.size() : kMaxWrite);
     DWORD written = 0;
-    if (!WriteFile(file, data.data(), piece, &written, nullptr)) CannotCreate(target, GetLastError());
-    if (written == 0) CannotCreate(target, ERROR_WRITE_FAULT);
+    if (!WriteFile(file, data.data(), piece, &written, nullptr)) {
+      error = GetLastError();
+      return false;
+    }
+    if (written == 0) {
+      error = ERROR_WRITE_FAULT;
+      return false;
+    }
     data = data.subspan(written);
   }
-  if (!FlushFileBuffers(file)) CannotCreate(target, GetLastError());
+  if (!FlushFileBuffers(file)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
 }
+
+// A '.' is never the second byte of a character, so the last four bytes are the extension.
+bool IsShortcut(std::string_view target) {
+  if (target.size() < 4) return false;
+  std::string_view extension = target.substr(target.size() - 4);
+  return SameTextAscii(extension, ".lnk") || SameTextAscii(extension, ".url");
+}
+
+// The shell may use COM, on a thread initialised apartment-threaded.
+class ComApartment {
+ public:
+  ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComApartment() {
+    if (initialised_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool initialised_;
+};
 
 }  // namespace
 
-bool IsExistingFile(const std::string& target) {
-  DWORD attributes = GetFileAttributesA(target.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+void BackupCopy(const ContainedTarget& target, FileIdentities& done) {
+  const std::string& path = target.Path();
+  const std::string backup = path + kBackupSuffix;
+  DWORD error = 0;
+  std::optional<OpenedFile> source = target.Open(GENERIC_READ | SYNCHRONIZE, FILE_SHARE_READ, error);
+  if (!source) {
+    if (IsMissing(error)) return;  // nothing to keep
+    // Going on without the copy would change a file the user asked to keep.
+    ThrowFileFailure("Cannot read file", path, target.LongPath(), error, GENERIC_READ);
+  }
+  if (source->IsFolder() || done.contains(source->Identity())) return;
+
+  const DWORD in_the_way = GetFileAttributesW(target.LongPath(kWideBackupSuffix).c_str());
+  if (in_the_way != INVALID_FILE_ATTRIBUTES) {
+    if ((in_the_way & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      ThrowFileRefusal("Cannot write the backup copy", backup, kFolderInTheWay);
+    }
+    if ((in_the_way & FILE_ATTRIBUTE_READONLY) != 0) {
+      ThrowFileRefusal("Cannot write the backup copy", backup, kReadOnly);
+    }
+  }
+
+  NewFileBeside copy(target, backup);
+  std::vector<uint8_t> buffer(kCopyPiece);
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(source->Handle.Get(), buffer.data(), kCopyPiece, &read, nullptr)) {
+      ThrowFileFailure("Cannot read file", path, target.LongPath(), GetLastError(), GENERIC_READ);
+    }
+    if (read == 0) break;
+    if (!WriteWhole(copy.Handle(), std::span(buffer.data(), read), error)) {
+      ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kWideBackupSuffix), error, DELETE);
+    }
+  }
+  FILETIME created{}, accessed{}, written{};
+  if (GetFileTime(source->Handle.Get(), &created, &accessed, &written)) {
+    SetFileTime(copy.Handle(), &created, &accessed, &written);
+  }
+  // On disk before the item changes the file: the copy is then all that is left of it.
+  if (!FlushFileBuffers(copy.Handle())) {
+    ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kWideBackupSuffix), GetLastError(),
+                     DELETE);
+  }
+  if (!target.MoveOver(copy.Handle(), kWideBackupSuffix, error)) {
+    ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kWideBackupSuffix), error, DELETE);
+  }
+  copy.Keep();
+  done.insert(source->Identity());
 }
 
-int32_t LowSizeOf(const std::string& target) {
-  // Asked of the one name, never as a search pattern: a '?' or '*' in a target name matches
-  // nothing else.
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data)) return 0;
-  return static_cast<int32_t>(data.nFileSizeLow);
+FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> data) {
+  const std::string& path = target.Path();
+  if (!target.FolderExists()) target.CreateFolders();
+  DWORD error = 0;
+  if (std::optional<OpenedFile> existing = target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error)) {
+    if (existing->IsFolder()) ThrowFileRefusal("Cannot replace file", path, kFolderInTheWay);
+    if (existing->IsReadOnly()) ThrowFileRefusal("Cannot replace file", path, kReadOnly);
+  } else if (!IsMissing(error)) {
+    ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
+  }
+  NewFileBeside replacement(target, path);
+  if (!WriteWhole(replacement.Handle(), data, error)) CannotCreate(path, error);
+  if (!target.MoveOver(replacement.Handle(), {}, error)) {
+    ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
+  }
+  replacement.Keep();
+  return replacement.Identity();
 }
 
-void BackupCopy(const std::string& target) {
-  if (GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES) return;  // nothing to keep
-  const std::string backup = target + kBackupSuffix;
-  if (!CopyFileA(target.c_str(), backup.c_str(), FALSE)) {
-    CannotDo("Cannot write the backup copy", backup, GetLastError());
+void DeleteTarget(const ContainedTarget& target) {
+  if (target.NamesAFolder() || !target.FolderExists()) return;  // the wanted state holds
+  const std::string& path = target.Path();
+  DWORD error = 0;
+  std::optional<OpenedFile> file = target.Open(DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error);
+  if (!file) {
+    if (IsMissing(error)) return;
+    ThrowFileFailure("Cannot delete file", path, target.LongPath(), error, DELETE);
+  }
+  if (file->IsFolder()) ThrowFileRefusal("Cannot delete file", path, kFolderInTheWay);
+  if (file->IsReadOnly()) ThrowFileRefusal("Cannot delete file", path, kReadOnly);
+  FILE_DISPOSITION_INFO remove{TRUE};
+  if (!SetFileInformationByHandle(file->Handle.Get(), FileDispositionInfo, &remove, sizeof(remove))) {
+    ThrowFileFailure("Cannot delete file", path, target.LongPath(), GetLastError(), DELETE);
   }
 }
 
-void ReplaceWithData(const std::string& target, std::span<const uint8_t> data) {
-  TemporaryFile temporary(target);
-  {
-    UniqueHandle file(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) CannotCreate(target, GetLastError());
-    WriteWhole(file.Get(), data, target);
+void OpenWithShell(const ContainedTarget& target, const FileIdentities& written) {
+  const std::string& path = target.Path();
+  DWORD error = 0;
+  std::optional<OpenedFile> file = target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error);
+  if (!file) ThrowFileFailure("Cannot open file", path, target.LongPath(), error, FILE_READ_ATTRIBUTES);
+  if (file->IsFolder()) ThrowFileRefusal("Cannot open file", path, kFolderInTheWay);
+  // A shortcut in the destination can start anything, elevated as we are.
+  if (IsShortcut(path) && !written.contains(file->Identity())) {
+    ThrowFileRefusal("Cannot open file", path, "A shortcut is opened only when this update has written it");
   }
-  temporary.MoveOver(target);
-}
-
-void DeleteTarget(const std::string& target) {
-  if (DeleteFileA(target.c_str())) return;
-  DWORD code = GetLastError();
-  if (IsMissing(code)) return;  // the wanted state holds
-  if (!ObstacleAt(target, code).empty()) CannotDo("Cannot delete file", target, code);
-  ThrowSystemError(code);
-}
-
-void OpenWithShell(const std::string& target) {
-  const std::string folder = FolderOf(target);
+  const std::string folder = FolderOf(path);
+  ComApartment com;
   SHELLEXECUTEINFOA open{};
   open.cbSize = sizeof(open);
-  // The run reports a failure itself: no box of the shell's may stop it.
-  open.fMask = SEE_MASK_FLAG_NO_UI;
+  // The run reports a failure itself: no box of the shell's may stop it. The call returns only
+  // once the shell has started what it starts, as this thread may end soon after.
+  open.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
   open.lpVerb = "open";
-  open.lpFile = target.c_str();
+  open.lpFile = path.c_str();
   open.lpDirectory = folder.c_str();
   open.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&open)) CannotDo("Cannot open file", target, GetLastError());
+  if (!ShellExecuteExA(&open)) {
+    error = GetLastError();
+    throw Error("Cannot open file \"" + FullPathName(path) + "\". " + SystemErrorText(error), error);
+  }
 }
 
 }  // namespace sfx

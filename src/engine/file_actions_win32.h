@@ -1,39 +1,40 @@
 #pragma once
-// The file operations of the update run besides the two patches: the checks before an item,
-// the backup copy and the simple actions. Targets are paths in the system code page.
+// The file operations of the update run besides the two patches: the backup copy and the simple
+// actions. Each acts on a target whose way from the destination has been checked and is held
+// (ContainedTarget), and through handles wherever the system allows it.
 #include <cstdint>
 #include <span>
-#include <string>
+#include <unordered_set>
+
+#include "engine/contained_target_win32.h"
 
 namespace sfx {
 
-// True when Target names an existing file; a folder does not count.
-bool IsExistingFile(const std::string& target);
+using FileIdentities = std::unordered_set<FileIdentity, FileIdentityHash>;
 
-// The low 32 bits of Target's size, read as signed; 0 when there is no such file.
-int32_t LowSizeOf(const std::string& target);
+// Copies Target to Target + ".bak" once per file and run: Done holds the files copied so far,
+// by identity, so that no other name of a file copies it a second time over its original. The
+// copy is a new file of ours, written, flushed and then moved over the ".bak" name, so that a
+// planted link there is replaced rather than written through; it is never read-only. A missing
+// Target needs no copy. Raises "Cannot read file "<target>". <reason>" when Target cannot be read
+// and "Cannot write the backup copy "<full path of the copy>". <reason>" when the copy cannot be
+// made.
+void BackupCopy(const ContainedTarget& target, FileIdentities& done);
 
-// Copies Target to Target + ".bak", replacing an older copy. A missing Target needs no copy;
-// any other failure raises "Cannot write the backup copy "<full path of the copy>". <reason>".
-void BackupCopy(const std::string& target);
+// Creates the missing folders on Target's way, writes Data to a new file of ours beside Target
+// and moves it over Target in one step, so that Target is replaced only once the new content is
+// wholly on disk. On every failure the new file is removed and Target is left as it was: "Cannot
+// create file "<full path>". <reason>" when the new file cannot be created or written, "Cannot
+// replace file ..." when the move fails. Returns the new file's identity.
+FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> data);
 
-// Writes Data to a new file beside Target and moves it over Target in one step, so that
-// Target is replaced only once the new content is wholly on disk. On every failure the
-// temporary file is removed and Target is left as it was: "Cannot create file "<full path>".
-// <reason>" when the new file cannot be created or written, "Cannot replace file ..." when the
-// move fails. No folder is created.
-void ReplaceWithData(const std::string& target, std::span<const uint8_t> data);
-
-// Deletes Target. A missing file (or folder on its way) is what was wanted; any other failure
-// raises "Cannot delete file "<full path>". <reason>".
-//
-// Where access is denied because a folder holds the name or the file is read-only, the reason
-// says so and the failure carries no system code: running as administrator would not help.
-void DeleteTarget(const std::string& target);
+// Deletes Target through a handle of its own. A missing file (or folder on its way) is what was
+// wanted; any other failure raises "Cannot delete file "<full path>". <reason>".
+void DeleteTarget(const ContainedTarget& target);
 
 // Opens Target with the shell's "open" verb in Target's folder, without waiting for what it
-// starts. When the shell cannot open it (a missing file, no program for its type), raises
-// "Cannot open file "<full path>". <reason>".
-void OpenWithShell(const std::string& target);
+// starts. Only an existing file is opened; a shortcut (".lnk", ".url") only when Written holds
+// it, a file that this run wrote. Raises "Cannot open file "<full path>". <reason>".
+void OpenWithShell(const ContainedTarget& target, const FileIdentities& written);
 
 }  // namespace sfx

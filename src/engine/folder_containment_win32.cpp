@@ -33,12 +33,25 @@ std::optional<std::wstring> FullPath(const std::wstring& path) {
   return full;
 }
 
+}  // namespace
+
 std::optional<std::wstring> SystemFullPath(std::string_view path) {
   std::optional<std::wstring> wide = WidePath(path);
   return wide ? FullPath(*wide) : std::nullopt;
 }
 
-}  // namespace
+bool NamesTheFolder(std::string_view target, std::string_view folder) {
+  std::optional<std::wstring> full_target = SystemFullPath(target);
+  std::optional<std::wstring> full_folder = SystemFullPath(folder);
+  if (!full_target || !full_folder) return false;
+  std::wstring_view a = *full_target;
+  std::wstring_view b = *full_folder;
+  while (a.ends_with(L'\\')) a.remove_suffix(1);
+  while (b.ends_with(L'\\')) b.remove_suffix(1);
+  return a.size() == b.size() &&
+         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
 
 bool LiesBelowFolder(std::string_view target, std::string_view folder) {
   std::optional<std::wstring> full_target = SystemFullPath(target);

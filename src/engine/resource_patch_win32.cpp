@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/lead_bytes_win32.h"
+#include "base/path_text.h"
 #include "base/system_error_win32.h"
 #include "base/unique_handle_win32.h"
+#include "engine/full_path_win32.h"
 #include "engine/handle_file_win32.h"
+#include "engine/in_place_change_win32.h"
 #include "engine/patch_data.h"
 #include "engine/pe_overlay.h"
 #include "engine/resource_patch_data.h"
@@ -58,49 +62,115 @@ class ResourceUpdate {
   HANDLE handle_;
 };
 
-// The data after Target's image, taken before the system rewrites the file. A file that
-// cannot be opened here is left to the resource update, which reports why.
-std::optional<PeOverlay> OverlayBefore(const std::string& target) {
-  UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  HandleFile io(file.Get());
-  return ReadOverlay(io);
+// How long a restore waits for a program that holds the file for a moment: Explorer, an
+// indexer or a virus scanner often looks at a program just after it was rewritten.
+constexpr DWORD kRestoreWaitMs = 5000;
+constexpr DWORD kRestoreRetryMs = 100;
+
+bool HeldForAMoment(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+
+// The overlay kept in a file of ours beside the target until it is back in place; left there,
+// and named in the log, when it cannot be put back.
+class SavedOverlay {
+ public:
+  SavedOverlay(const ContainedTarget& target, const PeOverlay& overlay) {
+    DWORD error = 0;
+    std::optional<OpenedFile> created = target.CreateBeside(error, &path_);
+    if (!created) {
+      throw Error("Cannot save the data after the image of \"" + FullPathName(target.Path()) + "\". " +
+                      SystemErrorText(error),
+                  error);
+    }
+    file_ = std::move(*created);
+    HandleFile io(file_.Handle.Get(), HandleFile::WriteFailure::System);
+    io.WriteAt(0, overlay.Bytes);
+    if (!FlushFileBuffers(file_.Handle.Get())) ThrowLastSystemError();
+  }
+  ~SavedOverlay() {
+    if (!keep_) {
+      FILE_DISPOSITION_INFO remove{TRUE};
+      SetFileInformationByHandle(file_.Handle.Get(), FileDispositionInfo, &remove, sizeof(remove));
+    }
+  }
+  SavedOverlay(const SavedOverlay&) = delete;
+  SavedOverlay& operator=(const SavedOverlay&) = delete;
+
+  void Keep() { keep_ = true; }
+  const std::wstring& Path() const { return path_; }
+
+ private:
+  OpenedFile file_;
+  std::wstring path_;
+  bool keep_ = false;
+};
+
+std::string Narrowed(const std::wstring& path) {
+  std::wstring_view plain = path;
+  if (plain.starts_with(L"\\\\?\\")) plain.remove_prefix(4);
+  int size = static_cast<int>(plain.size());
+  int length = WideCharToMultiByte(CP_ACP, 0, plain.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, plain.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
 }
 
 // Windows' resource update rebuilds the file from its sections and drops what lay after them;
 // Wine's keeps it. Either way the file ends with the overlay once, and its certificate
 // directory points at the table.
-void RestoreOverlay(const std::string& target, const PeOverlay& overlay) {
-  std::optional<OverlayRestore> restore;
-  {
-    UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) ThrowLastSystemError();
-    HandleFile io(file.Get());
-    restore = PlanOverlayRestore(io, overlay);
+void RestoreOverlay(const ContainedTarget& target, const PeOverlay& overlay) {
+  DWORD error = 0;
+  std::optional<OpenedFile> file;
+  for (DWORD waited = 0;; waited += kRestoreRetryMs) {
+    file = target.Open(GENERIC_READ | GENERIC_WRITE, 0, error);
+    if (file || !HeldForAMoment(error) || waited >= kRestoreWaitMs) break;
+    Sleep(kRestoreRetryMs);
   }
+  if (!file) ThrowSystemError(error);
+  HandleFile io(file->Handle.Get(), HandleFile::WriteFailure::System);
+  std::optional<OverlayRestore> restore = PlanOverlayRestore(io, overlay);
   if (!restore) return;
-  // Written through and flushed: once the item ends, the file holds the only copy.
-  UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-  if (!file) ThrowLastSystemError();
-  HandleFile io(file.Get(), HandleFile::WriteFailure::System);
   WriteOverlayRestore(io, overlay, *restore);
-  if (!FlushFileBuffers(file.Get())) ThrowLastSystemError();
+  // Flushed: once the item ends, the file holds the only copy.
+  if (!FlushFileBuffers(file->Handle.Get())) ThrowLastSystemError();
 }
 
 }  // namespace
 
-void ApplyResourcePatch(const std::string& target, const TFileItem& item) {
+void ApplyResourcePatch(const ContainedTarget& target, const TFileItem& item) {
   OutOfMemoryAsError([&] {
     std::vector<ResourcePatchEntry> entries = ParseResourcePatch(PatchDataOf(item));
-    const std::optional<PeOverlay> overlay = OverlayBefore(target);
-    ResourceUpdate update(target);
+    std::optional<PeOverlay> overlay;
+    {
+      // Opened as the system's update will open it: one that another program holds fails here,
+      // with a reason, before anything is begun.
+      OpenedFile file = OpenForChangeInPlace(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+      HandleFile io(file.Handle.Get());
+      overlay = ReadOverlay(io);
+    }
+    std::optional<SavedOverlay> saved;
+    if (overlay && !overlay->Bytes.empty()) saved.emplace(target, *overlay);
+    // The resource update takes only a name: where it leads is checked right before.
+    target.CheckAgain();
+    ResourceUpdate update(target.Path());
     for (const auto& entry : entries) update.Queue(entry);
     update.Commit();
-    if (overlay) RestoreOverlay(target, *overlay);
+    if (!overlay) return;
+    try {
+      RestoreOverlay(target, *overlay);
+    } catch (const Error& failure) {
+      if (saved) saved->Keep();
+      std::string where = saved ? " It is saved in \"" + Narrowed(saved->Path()) + "\"." : std::string();
+      throw Error("The resources of \"" + FullPathName(target.Path()) +
+                      "\" were changed, but the data after its image could not be put back." + where + " " +
+                      failure.Message(),
+                  failure.SystemCode(), FailureCause::ChangedInPart);
+    }
   });
+}
+
+void ApplyResourcePatch(const std::string& target, const TFileItem& item) {
+  ApplyResourcePatch(ContainedTarget(std::string(FolderOfPath(target, SystemLeadBytes())), target), item);
 }
 
 }  // namespace sfx

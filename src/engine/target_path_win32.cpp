@@ -41,7 +41,9 @@ std::string ResolveContainedTargetPath(std::string_view destination_folder, std:
   std::string resolved = ResolveContainedTargetPath(destination_folder, path, origin_name, lookups);
   // The text rules cannot know all that the system does to a path (characters that take in a
   // separator, device names, trailing dots and blanks): where it leads is the system's answer.
-  if (!LiesBelowFolder(resolved, WithTrailingBackslash(destination_folder, lookups.CodePage))) {
+  const std::string folder = WithTrailingBackslash(destination_folder, lookups.CodePage);
+  // An empty name leads to the destination itself: no file, and not outside either.
+  if (!LiesBelowFolder(resolved, folder) && !NamesTheFolder(resolved, folder)) {
     RefuseOutsideDestination(resolved);
   }
   return resolved;

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "base/colours.h"
 #include "base/cp1251.h"
@@ -14,6 +13,7 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "engine/byte_patch_win32.h"
+#include "engine/contained_target_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/patch_data.h"
 #include "engine/resource_patch_win32.h"
@@ -34,32 +34,10 @@ bool DoesNotCheckExistence(int32_t action) {
   return action == ActionReplaceFile || action == ActionDeleteFile || action == ActionRunFile;
 }
 
-void ApplyAction(const std::string& target, const TFileItem& item) {
-  switch (item.Action) {
-    case ActionResourcePatch:
-      ApplyResourcePatch(target, item);
-      break;
-    case ActionBytePatch:
-      ApplyBytePatch(target, item);
-      break;
-    case ActionReplaceFile:
-      // A negative DataSize has no data to write: refused before anything is created.
-      ReplaceWithData(target, PatchDataOf(item));
-      break;
-    case ActionDeleteFile:
-      DeleteTarget(target);
-      break;
-    case ActionRunFile:
-      OpenWithShell(target);
-      break;
-    default:
-      break;  // no action: the item only checks its target
-  }
-}
-
 struct ItemFailure {
   std::string Message;
   uint32_t SystemCode = 0;
+  FailureCause Cause = FailureCause::Unknown;
 };
 
 // How a failing item step failed; every failure is caught here, so an item can never end the
@@ -70,7 +48,7 @@ std::optional<ItemFailure> FailureOf(Step&& step) {
     step();
     return std::nullopt;
   } catch (const Error& failure) {
-    return ItemFailure{failure.Message(), failure.SystemCode()};
+    return ItemFailure{failure.Message(), failure.SystemCode(), failure.Cause()};
   } catch (const std::exception& failure) {
     return ItemFailure{MessageOf(failure)};
   } catch (...) {
@@ -118,39 +96,94 @@ class UpdateRun {
     display_.RefreshPage();
 
     std::string target;
-    if (auto refused = FailureOf([&] { target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName); })) {
+    std::optional<ContainedTarget> contained;
+    if (auto refused = FailureOf([&] {
+          target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
+          contained.emplace(update_.DefaultDir, target);
+        })) {
       return Skip(*refused);
     }
-    if (!DoesNotCheckExistence(item.Action) && !IsExistingFile(target)) {
+    // The target is looked at through a handle of its own; what the checks find decides.
+    std::optional<OpenedFile> found;
+    if (auto failure = FailureOf([&] { found = Look(*contained); })) return Skip(*failure);
+    const bool is_file = found && !found->IsFolder();
+    if (!is_file && (!DoesNotCheckExistence(item.Action) || item.CheckSize == 1 || contained->NamesAFolder())) {
       display_.LogLine(Pick("не найден в "_cp1251, "not found in ") +
                            MixedText::System(FolderOfPath(target, SystemLeadBytes())),
                        Red);
       return false;
     }
     if (item.CheckSize == 1) {
-      const int32_t actual = LowSizeOf(target);
-      if (actual != item.Size) {
+      // All 64 bits: a file 4 GiB longer than the package expects is not the expected one.
+      const auto actual = static_cast<int64_t>(found->Size());
+      if (actual != int64_t{item.Size}) {
         display_.LogLine(Pick("не верный размер файла "_cp1251, "wrong file size ") + Number(actual) +
                              Pick(" надо "_cp1251, " need ") + Number(item.Size),
                          Red);
         return false;
       }
     }
-    if (update_.Backup == 1 && !backed_up_.contains(target)) {
+    found.reset();
+    if (update_.Backup == 1) {
       // Only the first item on a file copies it: a later one would overwrite the original's
       // backup with a half-updated state.
-      if (auto failure = FailureOf([&] { BackupCopy(target); })) return Skip(*failure);
-      backed_up_.insert(target);
+      if (auto failure = FailureOf([&] { BackupCopy(*contained, backed_up_); })) return Skip(*failure);
     }
-    if (auto failure = FailureOf([&] { ApplyAction(target, item); })) return Skip(*failure);
+    if (auto failure = FailureOf([&] { Apply(*contained, item); })) {
+      if (failure->Cause == FailureCause::ChangedInPart) {
+        display_.LogLine(Pick("изменён не полностью: "_cp1251, " changed in part: ") +
+                             MixedText::System(failure->Message),
+                         Red);
+        return false;
+      }
+      return Skip(*failure);
+    }
     display_.LogLine(MixedText::Ui("OK"), White);
     return true;
+  }
+
+  static std::optional<OpenedFile> Look(const ContainedTarget& target) {
+    DWORD error = 0;
+    return target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       error);
+  }
+
+  void Apply(ContainedTarget& target, const TFileItem& item) {
+    switch (item.Action) {
+      case ActionResourcePatch:
+        ApplyResourcePatch(target, item);
+        break;
+      case ActionBytePatch:
+        ApplyBytePatch(target, item);
+        break;
+      case ActionReplaceFile: {
+        // A negative DataSize has no data to write: refused before anything is created.
+        const FileIdentity written = ReplaceWithData(target, PatchDataOf(item));
+        written_.insert(written);
+        // The new file needs no copy of its own: the one made before it holds the original.
+        backed_up_.insert(written);
+        break;
+      }
+      case ActionDeleteFile:
+        DeleteTarget(target);
+        break;
+      case ActionRunFile:
+        OpenWithShell(target, written_);
+        break;
+      default:
+        break;  // no action: the item only checks its target
+    }
   }
 
   bool Skip(const ItemFailure& failure) {
     display_.LogLine(
         Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") + MixedText::System(failure.Message), Red);
-    if (failure.SystemCode == ERROR_ACCESS_DENIED && !hinted_elevation_) {
+    if (failure.Cause == FailureCause::FileInUse) {
+      // Closing the program helps; running as administrator would not.
+      display_.LogLine(Pick("Файл занят другой программой: закройте её и запустите обновление снова."_cp1251,
+                            "The file is in use by another program: close that program and start the update again."),
+                       Red);
+    } else if (failure.SystemCode == ERROR_ACCESS_DENIED && !hinted_elevation_) {
       // A product under Program Files cannot be changed by a standard user: say once what helps.
       hinted_elevation_ = true;
       display_.LogLine(Pick("Возможно, обновление нужно запустить от имени администратора: щёлкните по нему правой "
@@ -164,7 +197,8 @@ class UpdateRun {
 
   const TUpdateFile& update_;
   RunDisplay& display_;
-  std::unordered_set<std::string> backed_up_;
+  FileIdentities backed_up_;
+  FileIdentities written_;  // files that this run wrote: shortcuts among them may be opened
   bool hinted_elevation_ = false;
 };
 

@@ -109,7 +109,9 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   const std::map<std::string, std::string> old_files = {
       {"bin/app.exe", big}, {"bin/gone.dll", "gone"}, {"readme.txt", "version 1"}, {"same.txt", "same"}};
   const std::map<std::string, std::string> new_files = {
-      {"bin/app.exe", big_changed}, {"readme.txt", "version 2"}, {"same.txt", "same"}, {"bin/new.dat", "new"}};
+      {"bin/app.exe", big_changed}, {"readme.txt", "version 2"}, {"same.txt", "same"}, {"bin/new.dat", "new"},
+      // A new folder: the installer makes it for the replacement.
+      {"data/levels/one.dat", "level"}};
   for (const auto& [name, content] : old_files) dir.Write("old/" + name, content);
   for (const auto& [name, content] : new_files) dir.Write("new/" + name, content);
   const std::string stub = dir.Write("sfxpatch.exe", std::span<const uint8_t>(kTinyPe));
@@ -117,7 +119,7 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("update.manifest")});
   ASSERT_EQ(diff.Code, 0) << diff.Err;
   EXPECT_EQ(diff.Err, "");
-  EXPECT_EQ(diff.Out, "Wrote " + dir.File("update.manifest") + ": 4 items. Fill in its [update] settings, then run sfxpack build.\n");
+  EXPECT_EQ(diff.Out, "Wrote " + dir.File("update.manifest") + ": 5 items. Fill in its [update] settings, then run sfxpack build.\n");
   std::string manifest = Text(ReadWholeFile(dir.File("update.manifest")));
   EXPECT_NE(manifest.find("folder = bin\nname = app.exe\naction = bytes\nfrom = old/bin/app.exe\nto = new/bin/app.exe\n"
                           "check-size = from\n"),
@@ -126,6 +128,9 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   EXPECT_NE(manifest.find("folder = bin\nname = gone.dll\naction = delete\n"), std::string::npos);
   EXPECT_NE(manifest.find("folder = bin\nname = new.dat\naction = replace\ndata = new/bin/new.dat\n"), std::string::npos);
   EXPECT_NE(manifest.find("name = readme.txt\naction = replace\ndata = new/readme.txt\n"), std::string::npos);
+  EXPECT_NE(manifest.find("\n\n[item]\nfolder = data\\levels\nname = one.dat\naction = replace\ndata = new/data/levels/one.dat\n"),
+            std::string::npos)
+      << manifest;
   EXPECT_EQ(manifest.find("same.txt"), std::string::npos);
   manifest = Replace(manifest, "product =\n", "product = Product 2\n");
   dir.Write("update.manifest", manifest);
@@ -141,10 +146,10 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   ASSERT_EQ(inspect.Code, 0) << inspect.Err;
   EXPECT_NE(inspect.Out.find("an installer carrying a package of "), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("Product      Product 2\n"), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("Items        4\n"), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe     47  20000\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("Items        5\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe            47  20000\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("new length 20010, mode 1, 2 records\n"), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("1  delete   bin\\gone.dll     0  -\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("1  delete   bin\\gone.dll            0  -\n"), std::string::npos) << inspect.Out;
 
   Result extract = Sfxpack({"extract", dir.File("setup.exe"), "-o", dir.File("package.lr4")});
   ASSERT_EQ(extract.Code, 0) << extract.Err;

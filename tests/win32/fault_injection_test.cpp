@@ -23,25 +23,6 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 // Paths and the system's English texts here are ASCII.
 std::wstring Wide(std::string_view text) { return {text.begin(), text.end()}; }
 
-bool UnderWine() {
-  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-// Whether the system refuses to open a read-only file for writing. Windows always does. Wine
-// keeps the attribute as the file's Unix write permission, which the kernel does not enforce
-// for root: under Wine run by root, byte patches, resource updates, replacements and copies onto
-// a read-only file all succeed, and only deletion is refused, because Wine checks that itself.
-bool ReadOnlyRefusesWrites(const TempFolder& folder) {
-  const std::string probe = folder.File("read-only probe");
-  WriteFileBytes(probe, std::vector<uint8_t>{1});
-  SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_READONLY);
-  const bool refused = !UniqueHandle(
-      CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!refused) std::printf("This system writes read-only files (Wine run by root); Windows refuses that.\n");
-  return refused;
-}
-
 // Pseudo-random bytes: no cut, shifted or lengthened copy passes for the whole.
 std::vector<uint8_t> Pattern(std::size_t size, uint32_t seed) {
   std::vector<uint8_t> bytes(size);
@@ -75,7 +56,6 @@ std::vector<std::string> TemporaryFiles(const std::string& folder) {
   return found;
 }
 
-std::wstring SystemSays(DWORD code) { return Wide(SystemErrorMessage(code)); }
 std::wstring Skipped(const std::wstring& message) { return L" has been skipped, error: " + message; }
 
 // The system's message as the log shows it: its line end written as CR alone.
@@ -87,6 +67,9 @@ std::wstring Logged(std::wstring text) {
 constexpr const wchar_t* kFolderInTheWay = L"A folder of that name is in the way";
 constexpr const wchar_t* kAdministratorHint =
     L"The update may need to be started as administrator: right-click it and choose \"Run as administrator\".";
+constexpr const wchar_t* kInUse =
+    L"The file is in use by another program: close that program and start the update again.";
+constexpr const wchar_t* kReadOnly = L"The file is read-only";
 
 // One faulty item and what the log must say of it after "Updating [name]  ...  ".
 struct FaultyItem {
@@ -94,6 +77,8 @@ struct FaultyItem {
   std::wstring Outcome;
   // Access denied: the first such skip of a run brings the administrator hint.
   bool Denied = false;
+  // Another program holds the file: every such skip says to close it.
+  bool InUse = false;
 };
 
 class FaultTest : public InstallerFixture {
@@ -116,6 +101,7 @@ class FaultTest : public InstallerFixture {
         expected += kAdministratorHint + std::wstring(L"\r");
         hinted = true;
       }
+      if (fault.InUse) expected += kInUse + std::wstring(L"\r");
       update_.Items.push_back({.OriginName = NextName(i), .Action = ActionReplaceFile, .Data = Bytes("next")});
       expected += L"Updating [" + Wide(NextName(i)) + L"]  ...  OK\r";
     }
@@ -161,38 +147,25 @@ std::vector<UpdateItemSource> OneOfEachChange(const std::string& prefix) {
   };
 }
 
+// Windows refuses to write a read-only file; Wine run by root would write it (the kernel does not
+// hold root to the Unix permission that stands for the attribute). The installer looks at the
+// attribute itself, so both say the same.
 TEST_F(FaultTest, ReadOnlyTargetsAreSkippedAndKeptForEveryActionThatChangesAFile) {
   std::vector<UpdateItemSource> items = OneOfEachChange("ro-");
   OriginalProgram("ro-resources.exe");
   for (const char* name : {"ro-patched.bin", "ro-replaced.bin", "ro-deleted.bin"}) Original(name);
   const std::vector<uint8_t> program = ReadFileBytes(Product("ro-resources.exe"));
   for (const auto& item : items) SetFileAttributesA(Product(item.OriginName).c_str(), FILE_ATTRIBUTE_READONLY);
-  const std::wstring read_only = L"The file is read-only";
-
-  if (ReadOnlyRefusesWrites(work_)) {
-    RunFaults({
-        {items[0], Skipped(SystemSays(ERROR_ACCESS_DENIED)), true},
-        {items[1], CannotOpen("ro-patched.bin", ERROR_ACCESS_DENIED), true},
-        {items[2], Cannot(L"Cannot replace file", "ro-replaced.bin", read_only)},
-        {items[3], Cannot(L"Cannot delete file", "ro-deleted.bin", read_only)},
-    });
-    EXPECT_EQ(ReadFileBytes(Product("ro-resources.exe")), program);
-    for (const char* name : {"ro-patched.bin", "ro-replaced.bin"}) {
-      EXPECT_EQ(ReadFileBytes(Product(name)), Bytes("original")) << name;
-    }
-  } else {
-    // Only the deletion meets the attribute; the rest is done as the system allows.
-    RunFaults({
-        {items[0], L"OK"},
-        {items[1], L"OK"},
-        {items[2], L"OK"},
-        {items[3], Cannot(L"Cannot delete file", "ro-deleted.bin", read_only)},
-    });
-    EXPECT_NE(ReadFileBytes(Product("ro-resources.exe")), program);
-    EXPECT_EQ(ReadFileBytes(Product("ro-patched.bin")), Bytes("Original"));
-    EXPECT_EQ(ReadFileBytes(Product("ro-replaced.bin")), Bytes("replacement"));
+  RunFaults({
+      {items[0], Cannot(L"Cannot open file", "ro-resources.exe", kReadOnly)},
+      {items[1], Cannot(L"Cannot open file", "ro-patched.bin", kReadOnly)},
+      {items[2], Cannot(L"Cannot replace file", "ro-replaced.bin", kReadOnly)},
+      {items[3], Cannot(L"Cannot delete file", "ro-deleted.bin", kReadOnly)},
+  });
+  EXPECT_EQ(ReadFileBytes(Product("ro-resources.exe")), program);
+  for (const char* name : {"ro-patched.bin", "ro-replaced.bin", "ro-deleted.bin"}) {
+    EXPECT_EQ(ReadFileBytes(Product(name)), Bytes("original")) << name;
   }
-  EXPECT_EQ(ReadFileBytes(Product("ro-deleted.bin")), Bytes("original"));
   for (const auto& item : items) SetFileAttributesA(Product(item.OriginName).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -210,15 +183,16 @@ TEST_F(FaultTest, TargetsHeldOpenByAnotherProgramAreSkippedAndKept) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
       ASSERT_TRUE(held.back()) << item.OriginName;
     }
-    // Wine's resource update gives no reason when it cannot open its file (code 0); Windows
-    // names the sharing violation. A file that is open cannot be replaced: access denied, under
-    // Windows and Wine alike.
+    // Every item says the file is in use and that the program must be closed; none hints at
+    // rights. A file that is open cannot be replaced: access denied, under Windows and Wine alike,
+    // which the installer tells from a matter of rights by asking once more with all sharing.
     RunFaults({
-        {items[0], Skipped(UnderWine() ? SystemSays(0) : SystemSays(ERROR_SHARING_VIOLATION))},
-        {items[1], CannotOpen("held-patched.bin", ERROR_SHARING_VIOLATION)},
+        {items[0], CannotOpen("held-resources.exe", ERROR_SHARING_VIOLATION), false, true},
+        {items[1], CannotOpen("held-patched.bin", ERROR_SHARING_VIOLATION), false, true},
         {items[2], Cannot(L"Cannot replace file", "held-replaced.bin", Wide(SystemErrorText(ERROR_ACCESS_DENIED))),
-         true},
-        {items[3], Skipped(SystemSays(ERROR_SHARING_VIOLATION))},
+         false, true},
+        {items[3], Cannot(L"Cannot delete file", "held-deleted.bin", Wide(SystemErrorText(ERROR_SHARING_VIOLATION))),
+         false, true},
     });
   }
   EXPECT_EQ(ReadFileBytes(Product("held-resources.exe")), program);
@@ -247,7 +221,7 @@ TEST_F(FaultTest, AFolderWhereAFileIsExpectedIsSkippedAndKept) {
   }
 }
 
-TEST_F(FaultTest, ATargetWhoseFolderDoesNotExistIsReportedAndNothingIsCreated) {
+TEST_F(FaultTest, ATargetWhoseFolderDoesNotExistIsReportedAndAReplacementMakesIt) {
   std::vector<UpdateItemSource> items = OneOfEachChange("");
   items.push_back({.OriginName = "opened.exe", .Action = ActionRunFile});
   for (auto& item : items) item.Path = "missing";
@@ -255,13 +229,13 @@ TEST_F(FaultTest, ATargetWhoseFolderDoesNotExistIsReportedAndNothingIsCreated) {
   RunFaults({
       {items[0], L"not found in " + folder},
       {items[1], L"not found in " + folder},
-      {items[2], CannotCreate("missing\\replaced.bin", ERROR_PATH_NOT_FOUND)},
+      {items[2], L"OK"},
       // Nothing to delete is what a deletion asks for.
       {items[3], L"OK"},
-      // Wine's shell names the missing folder; Windows' shell says the file is not found.
-      {items[4], CannotOpen("missing\\opened.exe", UnderWine() ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND)},
+      // Only an existing file is handed to the shell.
+      {items[4], CannotOpen("missing\\opened.exe", ERROR_FILE_NOT_FOUND)},
   });
-  EXPECT_EQ(GetFileAttributesA(Product("missing").c_str()), INVALID_FILE_ATTRIBUTES) << "no folder is made";
+  EXPECT_EQ(ReadFileBytes(Product("missing\\replaced.bin")), Bytes("replacement"));
 }
 
 TEST_F(FaultTest, ABackupThatCannotBeWrittenSkipsTheItemAndKeepsItsTarget) {
@@ -280,27 +254,26 @@ TEST_F(FaultTest, ABackupThatCannotBeWrittenSkipsTheItemAndKeepsItsTarget) {
     SetFileAttributesA(Product(items[i].OriginName + ".bak").c_str(), FILE_ATTRIBUTE_READONLY);
   }
   for (int i : {2, 3}) ASSERT_TRUE(CreateDirectoryA(Product(items[i].OriginName + ".bak").c_str(), nullptr));
+  // A target that another program holds cannot be read for its copy: skipped, not changed
+  // without one.
+  items.push_back({.OriginName = "held-bak.bin", .Action = ActionReplaceFile, .Data = Bytes("replacement")});
+  Original("held-bak.bin");
+  UniqueHandle held(CreateFileA(Product("held-bak.bin").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(held);
   backup_ = true;
   const std::wstring backup = L"Cannot write the backup copy";
-  const bool refused = ReadOnlyRefusesWrites(work_);
   RunFaults({
-      {items[0], refused ? Cannot(backup, "ro-bak-replaced.bin.bak", L"The file is read-only") : L"OK"},
-      {items[1], refused ? Cannot(backup, "ro-bak-patched.bin.bak", L"The file is read-only") : L"OK"},
+      {items[0], Cannot(backup, "ro-bak-replaced.bin.bak", kReadOnly)},
+      {items[1], Cannot(backup, "ro-bak-patched.bin.bak", kReadOnly)},
       {items[2], Cannot(backup, "dir-bak-replaced.bin.bak", kFolderInTheWay)},
       {items[3], Cannot(backup, "dir-bak-deleted.bin.bak", kFolderInTheWay)},
+      {items[4], Cannot(L"Cannot read file", "held-bak.bin", Wide(SystemErrorText(ERROR_SHARING_VIOLATION))), false,
+       true},
   });
-  if (refused) {
-    for (int i : {0, 1}) {
-      EXPECT_EQ(ReadFileBytes(Product(items[i].OriginName)), Bytes("original"));
-      EXPECT_EQ(ReadFileBytes(Product(items[i].OriginName + ".bak")), Bytes("older backup"));
-    }
-  } else {
-    // The older backup was overwritten as the system allowed, and the items went ahead.
-    EXPECT_EQ(ReadFileBytes(Product(items[0].OriginName)), Bytes("replacement"));
-    EXPECT_EQ(ReadFileBytes(Product(items[1].OriginName)), Bytes("ori"));
-    for (int i : {0, 1}) EXPECT_EQ(ReadFileBytes(Product(items[i].OriginName + ".bak")), Bytes("original"));
-  }
-  for (int i : {2, 3}) EXPECT_EQ(ReadFileBytes(Product(items[i].OriginName)), Bytes("original"));
+  held.Reset();
+  for (int i : {0, 1}) EXPECT_EQ(ReadFileBytes(Product(items[i].OriginName + ".bak")), Bytes("older backup"));
+  for (int i : {0, 1, 2, 3, 4}) EXPECT_EQ(ReadFileBytes(Product(items[i].OriginName)), Bytes("original"));
   for (int i : {0, 1}) SetFileAttributesA(Product(items[i].OriginName + ".bak").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

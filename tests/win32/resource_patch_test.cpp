@@ -209,9 +209,10 @@ TEST_F(ResourcePatch, TargetsThatAreNoWritablePeFileGiveTheSystemError) {
   const auto patch_data = WriteResourcePatch({{.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("x")}});
   const TFileItem patch = PatchItem(patch_data);
 
-  // Wine reports no reason for a missing file (code 0); Windows says the file is not found.
+  // The file is opened before the system's resource update begins, so a missing one is named
+  // with the system's reason (Wine's resource update itself would give none).
   std::string missing = ApplyError(folder_.File("missing.exe"), patch);
-  EXPECT_EQ(missing, RunningUnderWine() ? SystemErrorMessage(0) : SystemErrorMessage(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(missing, "Cannot open file \"" + folder_.File("missing.exe") + "\". " + SystemErrorText(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(GetFileAttributesA(folder_.File("missing.exe").c_str()), INVALID_FILE_ATTRIBUTES) << "created";
 
   std::string text_file = folder_.File("notes.txt");
@@ -221,14 +222,15 @@ TEST_F(ResourcePatch, TargetsThatAreNoWritablePeFileGiveTheSystemError) {
   EXPECT_EQ(ReadFileBytes(text_file), Text("not a PE file at all"));
 
   // A file that another program holds open, even only for reading, cannot be rewritten: the
-  // update cannot begin, and the file stays as it was.
+  // update does not begin, the file is said to be in use, and it stays as it was.
   const auto before = ReadFileBytes(target_);
   for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
     {
       UniqueHandle other(CreateFileA(target_.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
       ASSERT_TRUE(other);
       std::string locked = ApplyError(target_, patch);
-      EXPECT_TRUE(IsSystemError(locked)) << "share " << share << ": " << locked;
+      EXPECT_EQ(locked, "Cannot open file \"" + target_ + "\". " + SystemErrorText(ERROR_SHARING_VIOLATION))
+          << "share " << share;
     }
     EXPECT_TRUE(ReadFileBytes(target_) == before) << "share " << share << ": locked file changed";
   }
@@ -293,6 +295,11 @@ class ResourcePatchWithOverlay : public ResourcePatch {
     EXPECT_GE(start, PeHeaders(file).EndOfRawData());
     EXPECT_GT(start, image_end_) << "the resources did not grow the image";
     EXPECT_EQ(Occurrences(file, data_head_), 1u);
+    // The overlay's copy, kept beside the target during the update, is gone once it is back.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder_.File("sfx*.tmp").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left beside the target: " << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
     return start;
   }
 

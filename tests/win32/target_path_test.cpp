@@ -34,6 +34,10 @@ TEST(TargetPath, TheSystemsReadingOfThePathDecides) {
             "Target is outside the destination folder: C:\\App\\Data\\CON");
   EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "", "a.exe:data"), "C:\\App\\a.exe:data");
   EXPECT_EQ(ResolveContainedTargetPath("c:\\app\\", "Data\\..", "a.exe"), "c:\\app\\Data\\..\\a.exe");
+  // An empty name leads to the destination itself: no file, but not outside either.
+  EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "", ""), "C:\\App\\");
+  EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "Data\\..", ""), "C:\\App\\Data\\..\\");
+  EXPECT_THROW(ResolveContainedTargetPath("C:\\App", "..", ""), Error);
 }
 
 }  // namespace

@@ -115,15 +115,9 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     }
     const std::string to_line = "data = " + manifest.NewFile(relative);
     if (sides == 2) {
-      std::string comment;
-      const fs::path folder = fs::path(relative).parent_path();
-      std::error_code error;
-      if (!folder.empty() && !fs::is_directory(old_folder / folder, error)) {
-        comment = "The installer creates no folders: \"" + folder.generic_string() + "\" must exist for this file.";
-        diff.Warnings.push_back("\"" + relative + "\" is new in a new folder, which the installer does not create");
-      }
+      // The installer makes the folders that a replacement needs.
       if (new_files.at(relative) > 0x7FFFFFFF) throw Error("\"" + relative + "\" is 2 GB or larger, too large for a package");
-      manifest.Item(relative, "replace", {to_line}, comment);
+      manifest.Item(relative, "replace", {to_line});
       continue;
     }
     const std::vector<uint8_t> before = ReadWholeFile((old_folder / fs::path(relative)).string());

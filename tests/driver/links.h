@@ -1,0 +1,15 @@
+#pragma once
+// Links for the tests that an installer must not follow out of its destination.
+#include <string>
+
+namespace sfx::test {
+
+bool UnderWine();
+
+// Makes Link (a new name) a symbolic link to Target; both are Windows paths. Under Wine the link
+// is a Unix symbolic link made by the host's ln, which Wine 8 shows as it shows a Windows link
+// (its CreateSymbolicLinkW does nothing); under Windows it is made with CreateSymbolicLinkW, which
+// needs the right to create links. Empty on success, else why there is none.
+std::string MakeSymbolicLink(const std::string& link, const std::string& target, bool folder);
+
+}  // namespace sfx::test
