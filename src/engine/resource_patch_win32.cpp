@@ -14,6 +14,7 @@
 #include "engine/full_path_win32.h"
 #include "engine/handle_file_win32.h"
 #include "engine/in_place_change_win32.h"
+#include "engine/overlay_restore_win32.h"
 #include "engine/patch_data.h"
 #include "engine/pe_overlay.h"
 #include "engine/resource_patch_data.h"
@@ -62,13 +63,6 @@ class ResourceUpdate {
   HANDLE handle_;
 };
 
-// How long a restore waits for a program that holds the file for a moment: Explorer, an
-// indexer or a virus scanner often looks at a program just after it was rewritten.
-constexpr DWORD kRestoreWaitMs = 5000;
-constexpr DWORD kRestoreRetryMs = 100;
-
-bool HeldForAMoment(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
-
 // The overlay kept in a file of ours beside the target until it is back in place; left there,
 // and named in the log, when it cannot be put back.
 class SavedOverlay {
@@ -113,26 +107,6 @@ std::string Narrowed(const std::wstring& path) {
   std::string text(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_ACP, 0, plain.data(), size, text.data(), length, nullptr, nullptr);
   return text;
-}
-
-// Windows' resource update rebuilds the file from its sections and drops what lay after them;
-// Wine's keeps it. Either way the file ends with the overlay once, and its certificate
-// directory points at the table.
-void RestoreOverlay(const ContainedTarget& target, const PeOverlay& overlay) {
-  DWORD error = 0;
-  std::optional<OpenedFile> file;
-  for (DWORD waited = 0;; waited += kRestoreRetryMs) {
-    file = target.Open(GENERIC_READ | GENERIC_WRITE, 0, error);
-    if (file || !HeldForAMoment(error) || waited >= kRestoreWaitMs) break;
-    Sleep(kRestoreRetryMs);
-  }
-  if (!file) ThrowSystemError(error);
-  HandleFile io(file->Handle.Get(), HandleFile::WriteFailure::System);
-  std::optional<OverlayRestore> restore = PlanOverlayRestore(io, overlay);
-  if (!restore) return;
-  WriteOverlayRestore(io, overlay, *restore);
-  // Flushed: once the item ends, the file holds the only copy.
-  if (!FlushFileBuffers(file->Handle.Get())) ThrowLastSystemError();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "authoring/patch_writer.h"
 #include "base/error.h"
@@ -15,7 +16,10 @@
 #include "base/unique_handle_win32.h"
 #include "common/overlay_bytes.h"
 #include "driver/driver.h"
+#include "engine/handle_file_win32.h"
+#include "engine/overlay_restore_win32.h"
 #include "engine/pe_headers.h"
+#include "engine/pe_overlay.h"
 #include "engine/resource_patch_data.h"
 #include "engine/resource_patch_win32.h"
 
@@ -328,6 +332,48 @@ TEST_F(ResourcePatchWithOverlay, TheCertificateDirectoryFollowsItsTable) {
   ASSERT_EQ(table.Size, kTableSize);
   const auto expected = CertificateTable();
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + table.Rva));
+}
+
+// Windows' resource update drops the overlay; Wine's keeps it, so the drop is made here by hand.
+// The restore waits for a program that holds the file for a moment, and gives up with the
+// system's reason, the file as the rewrite left it, when the file stays held.
+TEST_F(ResourcePatchWithOverlay, TheRestoreWaitsForAProgramThatHoldsTheFileForAMoment) {
+  AppendOverlay(PatternBytes(4096, 11), false);
+  const auto whole = ReadFileBytes(target_);
+  const std::vector<uint8_t> dropped(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(image_end_));
+  std::optional<PeOverlay> overlay;
+  {
+    UniqueHandle file(CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    HandleFile io(file.Get());
+    overlay = ReadOverlay(io);
+  }
+  ASSERT_TRUE(overlay);
+  const ContainedTarget target(folder_.Path(), target_);
+  for (DWORD held_ms : {DWORD{1000}, kOverlayRestoreWaitMs + 2000}) {
+    SCOPED_TRACE(held_ms);
+    WriteFileBytes(target_, dropped);
+    UniqueHandle holder(CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    std::thread release([&] {
+      Sleep(held_ms);
+      holder.Reset();
+    });
+    const std::string failure = FailureMessage([&] { RestoreOverlay(target, *overlay); });
+    release.join();
+    if (held_ms < kOverlayRestoreWaitMs) {
+      EXPECT_EQ(failure, "");
+      // The same bytes but for the image checksum, which the restore sets right for the file.
+      auto restored = ReadFileBytes(target_);
+      ASSERT_EQ(restored.size(), whole.size());
+      const auto checksum = static_cast<std::size_t>(PeHeaders(whole).CheckSumOffset());
+      PutU32(restored, checksum, GetU32(whole, checksum));
+      EXPECT_TRUE(restored == whole);
+    } else {
+      EXPECT_TRUE(IsSystemError(failure)) << failure;
+      EXPECT_EQ(ReadFileBytes(target_), dropped);
+    }
+  }
 }
 
 }  // namespace
