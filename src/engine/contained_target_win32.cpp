@@ -93,16 +93,6 @@ std::wstring Hex(DWORD value) {
   return text;
 }
 
-// The path back in the system code page, for messages; it came from there, so nothing is lost.
-std::string Narrow(const std::wstring& path) {
-  int size = static_cast<int>(path.size());
-  int length = WideCharToMultiByte(CP_ACP, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, path.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
-
 DWORD g_temporary_counter = 0;
 
 }  // namespace
@@ -154,7 +144,7 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
       if (!folder) {
         DWORD code = GetLastError();
         if (!IsMissing(code)) {
-          throw Error("Cannot open folder \"" + Narrow(path) + "\". " + SystemErrorText(code), code);
+          throw Error("Cannot open folder \"" + PathForMessages(path) + "\". " + SystemErrorText(code), code);
         }
         missing_.push_back(path);
       } else if (!CheckFolder(folder.Get(), path)) {
@@ -195,13 +185,13 @@ void ContainedTarget::CreateFolders() {
   for (const std::wstring& path : missing_) {
     if (!CreateDirectoryW(Long(path).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
       DWORD code = GetLastError();
-      throw Error("Cannot create folder \"" + Narrow(path) + "\". " + SystemErrorText(code), code);
+      throw Error("Cannot create folder \"" + PathForMessages(path) + "\". " + SystemErrorText(code), code);
     }
     UniqueHandle folder(CreateFileW(Long(path).c_str(), kFolderAccess, kFolderShare, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | kNoFollow, nullptr));
     if (!folder) ThrowLastSystemError();
     if (!CheckFolder(folder.Get(), path)) {
-      throw Error("Cannot create folder \"" + Narrow(path) + "\". A file of that name is in the way");
+      throw Error("Cannot create folder \"" + PathForMessages(path) + "\". A file of that name is in the way");
     }
     folders_.push_back(std::move(folder));
   }

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "engine/file_failure_win32.h"
 #include "engine/full_path_win32.h"
+#include "engine/new_file_beside_win32.h"
 
 namespace sfx {
 namespace {
@@ -30,37 +31,10 @@ std::string FolderOf(const std::string& target) { return std::string(FolderOfPat
 
 // The new content goes to a file of ours first, so the target's own attributes say nothing of
 // why it could not be made.
+constexpr const char* kCannotCreate = "Cannot create file";
 [[noreturn]] void CannotCreate(const std::string& target, DWORD code) {
-  throw Error("Cannot create file \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
+  throw Error(std::string(kCannotCreate) + " \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
 }
-
-// A new file of ours beside a target, removed through its handle unless it has been moved into
-// place: it is never opened again by name.
-class NewFileBeside {
- public:
-  explicit NewFileBeside(const ContainedTarget& target, const std::string& name_for_messages) {
-    DWORD error = 0;
-    std::optional<OpenedFile> created = target.CreateBeside(error);
-    if (!created) CannotCreate(name_for_messages, error);
-    file_ = std::move(*created);
-  }
-  ~NewFileBeside() {
-    if (!kept_) {
-      FILE_DISPOSITION_INFO remove{TRUE};
-      SetFileInformationByHandle(file_.Handle.Get(), FileDispositionInfo, &remove, sizeof(remove));
-    }
-  }
-  NewFileBeside(const NewFileBeside&) = delete;
-  NewFileBeside& operator=(const NewFileBeside&) = delete;
-
-  HANDLE Handle() const { return file_.Handle.Get(); }
-  FileIdentity Identity() const { return file_.Identity(); }
-  void Keep() { kept_ = true; }
-
- private:
-  OpenedFile file_;
-  bool kept_ = false;
-};
 
 // Every byte written and flushed; false with the system's code in Error otherwise.
 bool WriteWhole(HANDLE file, std::span<const uint8_t> data, DWORD& error) {
@@ -129,7 +103,7 @@ void BackupCopy(const ContainedTarget& target, FileIdentities& done) {
     }
   }
 
-  NewFileBeside copy(target, backup);
+  NewFileBeside copy(target, kCannotCreate, backup);
   std::vector<uint8_t> buffer(kCopyPiece);
   for (;;) {
     DWORD read = 0;
@@ -167,7 +141,7 @@ FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> d
   } else if (!IsMissing(error)) {
     ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
   }
-  NewFileBeside replacement(target, path);
+  NewFileBeside replacement(target, kCannotCreate, path);
   if (!WriteWhole(replacement.Handle(), data, error)) CannotCreate(path, error);
   if (!target.MoveOver(replacement.Handle(), {}, error)) {
     ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);

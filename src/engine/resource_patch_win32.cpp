@@ -14,6 +14,7 @@
 #include "engine/full_path_win32.h"
 #include "engine/handle_file_win32.h"
 #include "engine/in_place_change_win32.h"
+#include "engine/new_file_beside_win32.h"
 #include "engine/overlay_restore_win32.h"
 #include "engine/patch_data.h"
 #include "engine/pe_overlay.h"
@@ -67,47 +68,19 @@ class ResourceUpdate {
 // and named in the log, when it cannot be put back.
 class SavedOverlay {
  public:
-  SavedOverlay(const ContainedTarget& target, const PeOverlay& overlay) {
-    DWORD error = 0;
-    std::optional<OpenedFile> created = target.CreateBeside(error, &path_);
-    if (!created) {
-      throw Error("Cannot save the data after the image of \"" + FullPathName(target.Path()) + "\". " +
-                      SystemErrorText(error),
-                  error);
-    }
-    file_ = std::move(*created);
-    HandleFile io(file_.Handle.Get(), HandleFile::WriteFailure::System);
+  SavedOverlay(const ContainedTarget& target, const PeOverlay& overlay)
+      : file_(target, "Cannot save the data after the image of", target.Path()) {
+    HandleFile io(file_.Handle(), HandleFile::WriteFailure::System);
     io.WriteAt(0, overlay.Bytes);
-    if (!FlushFileBuffers(file_.Handle.Get())) ThrowLastSystemError();
+    if (!FlushFileBuffers(file_.Handle())) ThrowLastSystemError();
   }
-  ~SavedOverlay() {
-    if (!keep_) {
-      FILE_DISPOSITION_INFO remove{TRUE};
-      SetFileInformationByHandle(file_.Handle.Get(), FileDispositionInfo, &remove, sizeof(remove));
-    }
-  }
-  SavedOverlay(const SavedOverlay&) = delete;
-  SavedOverlay& operator=(const SavedOverlay&) = delete;
 
-  void Keep() { keep_ = true; }
-  const std::wstring& Path() const { return path_; }
+  void Keep() { file_.Keep(); }
+  const std::wstring& Path() const { return file_.Path(); }
 
  private:
-  OpenedFile file_;
-  std::wstring path_;
-  bool keep_ = false;
+  NewFileBeside file_;
 };
-
-std::string Narrowed(const std::wstring& path) {
-  std::wstring_view plain = path;
-  if (plain.starts_with(L"\\\\?\\")) plain.remove_prefix(4);
-  int size = static_cast<int>(plain.size());
-  int length = WideCharToMultiByte(CP_ACP, 0, plain.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, plain.data(), size, text.data(), length, nullptr, nullptr);
-  return text;
-}
 
 }  // namespace
 
@@ -134,7 +107,7 @@ void ApplyResourcePatch(const ContainedTarget& target, const TFileItem& item) {
       RestoreOverlay(target, *overlay);
     } catch (const Error& failure) {
       if (saved) saved->Keep();
-      std::string where = saved ? " It is saved in \"" + Narrowed(saved->Path()) + "\"." : std::string();
+      std::string where = saved ? " It is saved in \"" + PathForMessages(saved->Path()) + "\"." : std::string();
       throw Error("The resources of \"" + FullPathName(target.Path()) +
                       "\" were changed, but the data after its image could not be put back." + where + " " +
                       failure.Message(),
