@@ -264,9 +264,14 @@ TEST_F(SilentTest, WithPagesTheLogFileHoldsWhatThePageShows) {
   update_.Language = 0;
   update_.ButtonCaption = "Обновить"_cp1251;
   update_.Items.push_back({.OriginName = "missing.dat", .Action = 2, .Data = Bytes("x")});
-  Program program = Start(LogSwitch());
+  // The folder given replaces the package's on the setup page.
+  update_.DefaultDir = product_.Path() + "missing\\";
+  Program program = Start(LogSwitch() + " \"/D=" + product_.Path() + "\"");
   HWND setup = program.WaitForWindowTitled(kInstallerCaption);
   ASSERT_NE(setup, nullptr);
+  const std::vector<HWND> edits = FindChildren(setup, L"Edit");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(AskedText(edits.front()), Wide(product_.Path()));
   ASSERT_TRUE(ClickButton(setup, L"Обновить"));
   HWND progress = WaitForProgressPage(program, setup, L"Закрыть");
   ASSERT_NE(progress, nullptr);
