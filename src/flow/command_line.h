@@ -33,8 +33,9 @@ struct CommandLine {
 // Splits a command line into its arguments, the program's name first. Blanks (space, tab)
 // separate arguments outside double quotes; a double quote opens or closes a quoted stretch
 // and is dropped. A backslash is an ordinary character, so a quoted folder may end with one
-// ("/D=C:\Program Files\"); a quote never follows a path's lead byte, so no character of a
-// multi-byte code page is cut.
+// ("/D=C:\Program Files\"), and a backslash that is the second byte of a double-byte
+// character changes nothing. Quotes, spaces and tabs are never such second bytes, so no
+// character is cut.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // Reads the arguments that follow the program's name.

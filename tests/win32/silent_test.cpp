@@ -4,6 +4,7 @@
 // answered, only the exit code, the files and the log file are read.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@ namespace {
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Bytes in the system code page, as the system reads a file name.
+std::wstring SystemText(const std::string& bytes) {
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), static_cast<int>(wide.size()))));
+  return wide;
+}
 
 std::string NumberedFile(int number) { return "f" + std::to_string(number) + ".txt"; }
 
@@ -238,13 +247,20 @@ TEST_F(SilentTest, TheLogFileHoldsTheLogsLinesAsUtf8InEitherLanguage) {
                                          L"Update finished with errors: 2 of 3 files not updated !",
                                      }));
 
+  // Interface texts are read in the interface language's code page, file names in the
+  // system's: the same bytes name "файл.txt" under CP1251 and "äàéë.txt" under CP1252.
   update_.Language = 0;
-  update_.Items.resize(1);
+  if (const char* code_page = std::getenv("SFX_EXPECT_ACP")) {
+    EXPECT_EQ(GetACP(), std::stoul(code_page));
+  }
+  const std::string cyrillic_name("файл.txt"_cp1251);
+  update_.Items = {update_.Items[0], {.OriginName = cyrillic_name, .Action = 3, .Data = Bytes("new")}};
   EXPECT_EQ(RunSilently("/S " + LogSwitch()), 0u);
   EXPECT_EQ(LogFileLines(LogPath()), (std::vector<std::wstring>{
-                                         L"Обновляемых файлов: 1",
+                                         L"Обновляемых файлов: 2",
                                          L"",
                                          L"Обновление [app.dat]  ...  OK",
+                                         L"Обновление [" + SystemText(cyrillic_name) + L"]  ...  OK",
                                          L"",
                                          L"Файлы успешно обновлены !",
                                      }))
