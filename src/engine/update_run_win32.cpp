@@ -60,7 +60,7 @@ class UpdateRun {
  public:
   UpdateRun(const TUpdateFile& update, RunDisplay& display) : update_(update), display_(display) {}
 
-  void Run() {
+  std::size_t Run() {
     const auto count = static_cast<int64_t>(update_.Items.size());
     display_.LogLine(Pick("Обновляемых файлов: "_cp1251, "Update file count: ") + Number(count), White);
     display_.LogLine({}, White);
@@ -84,6 +84,7 @@ class UpdateRun {
     }
     display_.SetProgress(0);
     display_.RefreshPage();
+    return static_cast<std::size_t>(not_updated);
   }
 
  private:
@@ -204,6 +205,6 @@ class UpdateRun {
 
 }  // namespace
 
-void RunUpdate(const TUpdateFile& update, RunDisplay& display) { UpdateRun(update, display).Run(); }
+std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display) { return UpdateRun(update, display).Run(); }
 
 }  // namespace sfx

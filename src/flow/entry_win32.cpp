@@ -1,22 +1,33 @@
-// The installer's entry: selects English, finds its own folder, loads the package that it
-// carries in its own resources, reports a package that cannot be read, applies the
-// package's language and hands over to the page flow.
+// The installer's entry: selects English, finds its own folder, reads its command line, loads
+// the package that it carries in its own resources, reports a package that cannot be read,
+// applies the package's language, makes sure it is the only copy of itself at work, and hands
+// over to the page flow, or to the run without pages (/S).
 #include <windows.h>
 
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "base/byte_reader.h"
 #include "base/cp1251.h"
 #include "base/error.h"
 #include "base/language.h"
 #include "base/program_folder_win32.h"
+#include "flow/command_line.h"
+#include "flow/command_texts.h"
 #include "flow/page_flow_win32.h"
+#include "flow/run_log_win32.h"
+#include "flow/silent_run_win32.h"
+#include "flow/single_instance_win32.h"
 #include "package/package_resource_win32.h"
 #include "package/update_file.h"
 #include "ui/application_win32.h"
 #include "ui/message_box_win32.h"
+#include "ui/pages/page_texts.h"
 
 using sfx::operator""_cp1251;
 
@@ -28,6 +39,8 @@ void __verbose_terminate_handler() { std::abort(); }
 }  // namespace __gnu_cxx
 
 namespace {
+
+using RunLogFileSlot = std::optional<sfx::RunLogFile>;
 
 // An installer is typically started from a downloads folder, which may hold planted DLLs:
 // every DLL loaded from here on comes from the system folder only. The DLLs that the image
@@ -41,24 +54,65 @@ void RestrictDllSearchToSystemFolder() {
   if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
-[[noreturn]] void FailLoading(const std::string& message) {
-  sfx::ShowMessageBox(sfx::PickText("Исключение: "_cp1251, "Exception: ") + message,
-                      sfx::PickText("Ошибка"_cp1251, "Error"), sfx::kErrorBoxStyle);
-  ExitProcess(1);
+// Where the entry reports why it cannot go on: a box, or in a run without pages only the log
+// file (when one was given) and the exit code.
+class StartReport {
+ public:
+  StartReport(bool silent, RunLogFileSlot& log) : silent_(silent), log_(log) {}
+
+  [[noreturn]] void Fail(const sfx::MixedText& message, std::string_view caption, unsigned exit_code) const {
+    if (log_) log_->WriteLine(message);
+    if (!silent_) sfx::ShowMessageBox(message, caption, sfx::kErrorBoxStyle);
+    ExitProcess(exit_code);
+  }
+
+ private:
+  bool silent_;
+  RunLogFileSlot& log_;
+};
+
+[[noreturn]] void FailLoading(const StartReport& report, const std::string& message) {
+  report.Fail(sfx::MixedText::Ui(sfx::PickText("Исключение: "_cp1251, "Exception: ")) + sfx::MixedText::System(message),
+              sfx::ErrorCaptionText(), sfx::kExitBadStart);
 }
 
-std::unique_ptr<sfx::TUpdateFile> LoadPackage() {
+sfx::CommandLine ReadCommandLine() {
+  const std::vector<std::string> arguments = sfx::SplitCommandLine(GetCommandLineA());
+  if (arguments.empty()) return {};
+  return sfx::ParseArguments(std::span(arguments).subspan(1));
+}
+
+// The log file of /LOG, when one was given. One that cannot be made is a bad argument,
+// reported with the others once the package has chosen the language: Failure tells why.
+RunLogFileSlot OpenLog(const sfx::CommandLine& line, std::string& failure) {
+  RunLogFileSlot log;
+  if (!line.LogFile) return log;
+  try {
+    log.emplace(*line.LogFile);
+  } catch (const std::exception& error) {
+    failure = sfx::MessageOf(error);
+  }
+  return log;
+}
+
+struct LoadedPackage {
+  std::span<const uint8_t> Bytes;
+  std::unique_ptr<sfx::TUpdateFile> Update;
+};
+
+LoadedPackage LoadPackage(const StartReport& report) {
   try {
     // The resource stays mapped with the image for the whole run: the items' data is read
     // there, never copied.
-    sfx::ByteReader stream(sfx::ModuleRcData(GetModuleHandleA(nullptr), sfx::kPackageResourceName));
+    const std::span<const uint8_t> bytes = sfx::ModuleRcData(GetModuleHandleA(nullptr), sfx::kPackageResourceName);
+    sfx::ByteReader stream(bytes);
     auto update = std::make_unique<sfx::TUpdateFile>();
     update->LoadFromStream(stream);
-    return update;
+    return {bytes, std::move(update)};
   } catch (const std::exception& failure) {
     // The description is gone by now: a failure for want of memory has its memory back for
     // the box.
-    FailLoading(sfx::MessageOf(failure));
+    FailLoading(report, sfx::MessageOf(failure));
   }
 }
 
@@ -74,15 +128,47 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const sfx::UiModule ui_module;
   sfx::SetInterfaceLanguage(sfx::kEnglish);
   sfx::DetermineProgramFolder();
-  std::unique_ptr<sfx::TUpdateFile> update = LoadPackage();
+  const sfx::CommandLine line = ReadCommandLine();
+  std::string log_failure;
+  RunLogFileSlot log = OpenLog(line, log_failure);
+  const StartReport report(line.Silent, log);
+  LoadedPackage package = LoadPackage(report);
+  std::unique_ptr<sfx::TUpdateFile>& update = package.Update;
   sfx::SetInterfaceLanguage(update->Language);
+  // The arguments are judged once the package has chosen the language of the answer.
+  if (line.BadArgument) {
+    report.Fail(sfx::MixedText::Ui(sfx::BadArgumentText()) + sfx::MixedText::System(*line.BadArgument) +
+                    sfx::MixedText::Ui("\r\n" + sfx::UsageHintText()),
+                sfx::ErrorCaptionText(), sfx::kExitBadStart);
+  }
+  if (!log_failure.empty()) {
+    report.Fail(sfx::MixedText::Ui(sfx::BadArgumentText()) + sfx::MixedText::System("/LOG=" + *line.LogFile) +
+                    sfx::MixedText::Ui("\r\n") + sfx::MixedText::System(log_failure),
+                sfx::ErrorCaptionText(), sfx::kExitBadStart);
+  }
+  if (line.Help) {
+    sfx::ShowMessageBox(sfx::UsageText(), sfx::UsageCaptionText(), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    ExitProcess(sfx::kExitNormal);
+  }
+  const std::optional<sfx::SingleInstance> only_copy = sfx::SingleInstance::Take(package.Bytes);
+  if (!only_copy) {
+    report.Fail(sfx::MixedText::Ui(sfx::AlreadyRunningText()), sfx::ErrorCaptionText(),
+                sfx::kExitAlreadyRunning);
+  }
+  sfx::RunLogFile* log_file = log ? &*log : nullptr;
   unsigned exit_code = sfx::kExitNormal;
-  try {
-    exit_code = sfx::RunPageFlow(*update);
-  } catch (const std::exception& failure) {
-    // A page that could not be built before the run: the user learns why, as with a package
-    // that cannot be read.
-    FailLoading(sfx::MessageOf(failure));
+  if (line.Silent) {
+    exit_code = sfx::RunSilently(*update, line, log_file);
+  } else {
+    // The setup page offers the folder given, still to be confirmed there.
+    if (line.Destination) update->DefaultDir = *line.Destination;
+    try {
+      exit_code = sfx::RunPageFlow(*update, log_file);
+    } catch (const std::exception& failure) {
+      // A page that could not be built before the run: the user learns why, as with a package
+      // that cannot be read.
+      FailLoading(report, sfx::MessageOf(failure));
+    }
   }
   update.reset();
   return static_cast<int>(exit_code);

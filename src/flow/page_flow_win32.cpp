@@ -12,6 +12,7 @@
 #include "base/mixed_text.h"
 #include "base/text.h"
 #include "engine/update_run_win32.h"
+#include "flow/run_log_win32.h"
 #include "ui/pages/document_page_win32.h"
 #include "ui/pages/progress_page_win32.h"
 #include "ui/pages/setup_page_win32.h"
@@ -37,8 +38,8 @@ int32_t DocumentStep(const TUpdateFile& update) {
   }
 }
 
-// A failure that left the run: two blank lines, then what it was, then that the update is
-// incomplete.
+}  // namespace
+
 void LogRunFailure(RunDisplay& display, const std::string& message) {
   display.LogAppend(MixedText::Ui(" \r\n"));
   display.LogAppend(MixedText::Ui(" \r\n"));
@@ -48,16 +49,15 @@ void LogRunFailure(RunDisplay& display, const std::string& message) {
                   White);
 }
 
-}  // namespace
-
-unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run) {
+unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run, RunLogFile* log) {
   ProgressPage page(update);
   page.Show();
+  LoggedDisplay display(&page.Display(), log);
   std::optional<std::string> failure;
   {
     auto scope = page.BeginRun();
     try {
-      run(update, page.Display());
+      run(update, display);
     } catch (const std::exception& escaped) {
       failure = MessageOf(escaped);
     } catch (...) {
@@ -69,7 +69,7 @@ unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run) {
   // must not turn a finished update into a failed start: the page ends, the program ends
   // normally.
   try {
-    if (failure) LogRunFailure(page.Display(), *failure);
+    if (failure) LogRunFailure(display, *failure);
     page.SwitchToClose();
     page.Run();
   } catch (...) {
@@ -78,10 +78,10 @@ unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run) {
   return kExitNormal;
 }
 
-unsigned RunPageFlow(TUpdateFile& update) {
+unsigned RunPageFlow(TUpdateFile& update, RunLogFile* log) {
   if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitProcess(kExitDocumentNotPassed);
   if (RunSetupPage(update) != 1) ExitProcess(kExitSetupLeft);
-  return RunProgressStep(update, RunUpdate);
+  return RunProgressStep(update, RunUpdate, log);
 }
 
 }  // namespace sfx

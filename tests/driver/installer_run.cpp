@@ -33,11 +33,13 @@ InstallerFixture::InstallerFixture() {
   update_.DefaultDir = product_.Path();
 }
 
-Program InstallerFixture::Start() {
+std::string InstallerFixture::BuildInstaller() {
   const std::string installer = work_.File("setup.exe");
   MakeInstaller(WriteIni(PackageIni(update_)), installer);
-  return Program(installer);
+  return installer;
 }
+
+Program InstallerFixture::Start(const std::string& arguments) { return Program(BuildInstaller(), arguments); }
 
 std::wstring InstallerFixture::RunToTheEnd(Program& program, DWORD timeout_ms) {
   HWND setup = program.WaitForWindowTitled(kInstallerCaption);

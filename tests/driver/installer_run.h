@@ -30,8 +30,10 @@ class InstallerFixture : public ::testing::Test {
 
   std::string Product(const std::string& name) const { return product_.File(name); }
 
-  // Builds the installer for update_ and starts it; the caller drives it.
-  Program Start();
+  // Builds the installer for update_ (setup.exe in work_) and returns its path.
+  std::string BuildInstaller();
+  // Builds the installer for update_ and starts it with Arguments; the caller drives it.
+  Program Start(const std::string& arguments = "");
 
   // From the setup page to the closed progress page: ticks the backup box when backup_ is set,
   // starts the update, waits for the run to end, reads the log, closes the page and expects

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "base/colours.h"
@@ -15,6 +16,7 @@
 #include "common/page_tables.h"
 #include "driver/page_reading.h"
 #include "flow/page_flow_win32.h"
+#include "flow/run_log_win32.h"
 #include "ui/application_win32.h"
 #include "ui/widgets/window_win32.h"
 
@@ -84,6 +86,39 @@ TEST_F(PageFlowTest, AFailureThatLeavesTheRunIsLoggedAndTheProgramEndsNormallyOn
   EXPECT_EQ(seen.blank_colour, Lilac) << "the blank lines keep the colour last used";
   EXPECT_EQ(seen.error_colour, White);
   EXPECT_EQ(ProgressPageWindow(), nullptr) << "the page is released";
+}
+
+TEST_F(PageFlowTest, TheLogFileGetsTheSameLinesAsThePageEachWhenItIsComplete) {
+  TempFolder folder;
+  const std::string path = folder.File("update.log");
+  std::optional<RunLogFile> log_file;
+  log_file.emplace(path);
+  auto failing_run = [&](const TUpdateFile&, RunDisplay& display) {
+    display.LogLine(MixedText::Ui("Update file count: 1"), White);
+    display.LogText(MixedText::Ui("Updating ["), White);
+    display.LogText(MixedText::System("a.bin"), Lilac);
+    EXPECT_EQ(ReadFileBytes(path).size(), 3u + 22u) << "a line reaches the file once it is complete";
+    throw Error("System Error.  Code: 5.\r\nAccess is denied");
+  };
+  FinishedPage seen;
+  CloseWhenFinished(seen, 0, 0);
+  EXPECT_EQ(RunProgressStep(update_, failing_run, &*log_file), 0u);
+  helper_.join();
+  log_file.reset();
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::string expected =
+      "\xEF\xBB\xBF"
+      "Update file count: 1\r\n"
+      "Updating [a.bin \r\n"
+      " \r\n"
+      "Error: System Error.  Code: 5.\r\n"
+      "Access is denied\r\n"
+      "Operation canceled, and Update is incomplete\r\n";
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+  std::wstring file_text(expected.begin() + 3, expected.end());
+  std::erase(file_text, L'\n');
+  std::erase(seen.log, L'\n');
+  EXPECT_EQ(seen.log, file_text);
 }
 
 // A window procedure's failure reaches the page's loop (as a kept failure) while the finished

@@ -3,32 +3,17 @@
 #include <windows.h>
 
 #include "base/colours.h"
-#include "base/program_folder_win32.h"
-#include "base/text.h"
 #include "engine/full_path_win32.h"
-#include "engine/target_path_win32.h"
 #include "ui/dialogs_win32.h"
 #include "ui/display_text_win32.h"
 #include "ui/pages/page_texts.h"
+#include "ui/pages/setup_destination_win32.h"
 #include "ui/pages/setup_layout.h"
 #include "ui/widgets/buttons_win32.h"
 #include "ui/widgets/label_win32.h"
 #include "ui/widgets/paint_box_win32.h"
 
 namespace sfx {
-namespace {
-
-std::string InitialDestination(const TUpdateFile& update) {
-  if (Trim(update.DefaultDir).empty()) return ProgramFolder();
-  return ExpandPathMacros(update.DefaultDir);
-}
-
-bool IsExistingFolder(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-}  // namespace
 
 int32_t RunSetupPage(TUpdateFile& update) {
   SetupPage page(update);

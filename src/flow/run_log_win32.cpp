@@ -1,0 +1,77 @@
+#include "flow/run_log_win32.h"
+
+#include <windows.h>
+
+#include "base/error.h"
+#include "base/system_error_win32.h"
+#include "ui/display_text_win32.h"
+
+namespace sfx {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+RunLogFile::RunLogFile(const std::string& path)
+    : file_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr)) {
+  if (!file_) throw Error("Cannot open file \"" + path + "\". " + SystemErrorText(GetLastError()));
+  Write(kUtf8ByteOrderMark);
+}
+
+void RunLogFile::WriteLine(std::string_view line) {
+  std::string bytes(line);
+  bytes += kLineEnd;
+  Write(bytes);
+}
+
+void RunLogFile::WriteLine(const MixedText& line) { WriteLine(ToUtf8(line)); }
+
+void RunLogFile::Write(std::string_view bytes) {
+  // Unbuffered: what WriteFile has taken stays in the file when the process is killed.
+  DWORD written = 0;
+  WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::string ToUtf8(const MixedText& text) { return Narrow(ToDisplayText(text), CP_UTF8); }
+
+void LoggedDisplay::Append(const MixedText& text) {
+  if (file_ == nullptr) return;
+  pending_ += ToUtf8(text);
+  // A text may hold line ends of its own (a system error message does).
+  for (std::size_t end; (end = pending_.find(kLineEnd)) != std::string::npos;) {
+    file_->WriteLine(std::string_view(pending_).substr(0, end));
+    pending_.erase(0, end + kLineEnd.size());
+  }
+}
+
+void LoggedDisplay::LogLine(const MixedText& text, uint32_t colour) {
+  if (screen_ != nullptr) screen_->LogLine(text, colour);
+  Append(text + MixedText::Ui(kLineEnd));
+}
+
+void LoggedDisplay::LogText(const MixedText& text, uint32_t colour) {
+  if (screen_ != nullptr) screen_->LogText(text, colour);
+  Append(text);
+}
+
+void LoggedDisplay::LogAppend(const MixedText& text) {
+  if (screen_ != nullptr) screen_->LogAppend(text);
+  Append(text);
+}
+
+void LoggedDisplay::SetProgress(int32_t position) {
+  if (screen_ != nullptr) screen_->SetProgress(position);
+}
+
+void LoggedDisplay::PaintPageNow() {
+  if (screen_ != nullptr) screen_->PaintPageNow();
+}
+
+void LoggedDisplay::RefreshPage() {
+  if (screen_ != nullptr) screen_->RefreshPage();
+}
+
+}  // namespace sfx

@@ -1,0 +1,60 @@
+#include "flow/silent_run_win32.h"
+
+#include <exception>
+#include <string>
+
+#include "base/error.h"
+#include "base/text.h"
+#include "engine/full_path_win32.h"
+#include "engine/update_run_win32.h"
+#include "flow/command_texts.h"
+#include "flow/page_flow_win32.h"
+#include "ui/pages/setup_destination_win32.h"
+
+namespace sfx {
+namespace {
+
+constexpr int32_t kDocumentLicense = 0;
+constexpr int32_t kDocumentGuide = 1;
+
+void Report(RunLogFile* log, const MixedText& line) {
+  if (log != nullptr) log->WriteLine(line);
+}
+
+}  // namespace
+
+unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* log) {
+  if (!Trim(update.DocumentText).empty()) {
+    // A user guide needs no answer; a document that the pages could not show stops a silent run
+    // as it stops one with pages.
+    if (update.DocumentType == kDocumentLicense && !line.Accept) {
+      Report(log, MixedText::Ui(LicenceNotAcceptedText()));
+      return kExitDocumentNotPassed;
+    }
+    if (update.DocumentType != kDocumentLicense && update.DocumentType != kDocumentGuide) {
+      Report(log, MixedText::Ui(UnknownDocumentText()));
+      return kExitDocumentNotPassed;
+    }
+  }
+  const std::string destination = line.Destination ? *line.Destination : InitialDestination(update);
+  if (!IsExistingFolder(destination)) {
+    Report(log, MixedText::Ui(MissingDestinationText()) + MixedText::System(destination));
+    return kExitSetupLeft;
+  }
+  // As the setup page stores it: a relative folder would otherwise resolve against whatever
+  // folder the program started in.
+  update.DefaultDir = FullPathName(destination);
+  if (line.Backup) update.Backup = *line.Backup;
+
+  LoggedDisplay display(nullptr, log);
+  try {
+    return RunUpdate(update, display) == 0 ? kExitNormal : kExitItemsNotUpdated;
+  } catch (const std::exception& failure) {
+    LogRunFailure(display, MessageOf(failure));
+  } catch (...) {
+    LogRunFailure(display, "Unknown failure");
+  }
+  return kExitItemsNotUpdated;
+}
+
+}  // namespace sfx

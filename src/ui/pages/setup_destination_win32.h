@@ -1,0 +1,17 @@
+#pragma once
+// The destination folder as the setup page offers and checks it; a run without pages resolves
+// it the same way.
+#include <string>
+
+#include "package/update_file.h"
+
+namespace sfx {
+
+// ExpandPathMacros of DefaultDir as it stands when DefaultDir is not blank, else the program's
+// folder.
+std::string InitialDestination(const TUpdateFile& update);
+
+// True when Path names an existing folder (a file of that name does not count).
+bool IsExistingFolder(const std::string& path);
+
+}  // namespace sfx

@@ -1,0 +1,332 @@
+// The installer run by an administrator: without pages (/S) and with its exit codes, with a log
+// file (/LOG) in runs with and without pages, the command line's errors and help, and one copy
+// of an installer at a time. The silent runs are never touched: no window is looked for or
+// answered, only the exit code, the files and the log file are read.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "authoring/package_writer.h"
+#include "base/cp1251.h"
+#include "driver/installer_run.h"
+
+namespace sfx::test {
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Bytes in the system code page, as the system reads a file name.
+std::wstring SystemText(const std::string& bytes) {
+  std::wstring wide(bytes.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), static_cast<int>(wide.size()))));
+  return wide;
+}
+
+std::string NumberedFile(int number) { return "f" + std::to_string(number) + ".txt"; }
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The log file's lines, read as UTF-8; each must end with CR LF. Fails the test when the file
+// does not start with the byte order mark or ends in the middle of a line.
+std::vector<std::wstring> LogFileLines(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  std::string text(bytes.begin(), bytes.end());
+  EXPECT_TRUE(text.starts_with(kByteOrderMark)) << "no UTF-8 byte order mark";
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                                           static_cast<int>(text.size()), wide.data(),
+                                                           static_cast<int>(wide.size()))));
+  EXPECT_EQ(wide.empty(), text.empty()) << "not UTF-8";
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = wide.find(L"\r\n", start)) != std::wstring::npos; start = end + 2) {
+    lines.push_back(wide.substr(start, end - start));
+  }
+  EXPECT_EQ(start, wide.size()) << "the file ends in the middle of a line";
+  return lines;
+}
+
+class SilentTest : public InstallerFixture {
+ protected:
+  SilentTest() {
+    WriteFileBytes(Product("app.dat"), Bytes("version 1"));
+    update_.Items = {{.OriginName = "app.dat", .Action = 3, .Data = Bytes("version 2")}};
+  }
+
+  // Starts the installer with Arguments and waits for its exit code, touching nothing.
+  DWORD RunSilently(const std::string& arguments) {
+    Program program = Start(arguments);
+    std::optional<DWORD> code = program.WaitForExit(30000);
+    EXPECT_TRUE(code) << "a silent run is waiting for something";
+    return code.value_or(99);
+  }
+
+  bool Updated() { return ReadFileBytes(Product("app.dat")) == Bytes("version 2"); }
+  bool BackedUp() { return GetFileAttributesA(Product("app.dat.bak").c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  std::string LogPath() const { return work_.File("update.log"); }
+  std::string LogSwitch() const { return "\"/LOG=" + LogPath() + "\""; }
+};
+
+TEST_F(SilentTest, EveryItemOkEndsWith0AndAFailedOrSkippedOneWith3) {
+  WriteFileBytes(Product("sized.bin"), Bytes("12345"));
+  update_.Items.push_back({.OriginName = "sized.bin", .Action = 4, .CheckSize = 1, .Size = 5});
+  EXPECT_EQ(RunSilently("/S"), 0u);
+  EXPECT_TRUE(Updated());
+  EXPECT_EQ(GetFileAttributesA(Product("sized.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  for (const auto& [name, item] : {
+           std::pair{"missing", UpdateItemSource{.OriginName = "missing.dat", .Action = 2, .Data = Bytes("x")}},
+           std::pair{"wrong size", UpdateItemSource{.OriginName = "app.dat", .Action = 4, .CheckSize = 1, .Size = 1}},
+           std::pair{"failed", UpdateItemSource{.OriginName = "app.dat", .Action = 2, .Data = Bytes("cut")}},
+       }) {
+    SCOPED_TRACE(name);
+    WriteFileBytes(Product("app.dat"), Bytes("version 1"));
+    update_.Items = {item, {.OriginName = "app.dat", .Action = 3, .Data = Bytes("version 2")}};
+    EXPECT_EQ(RunSilently("/S"), 3u);
+    EXPECT_TRUE(Updated()) << "the run goes on after an item that is not updated";
+  }
+}
+
+TEST_F(SilentTest, ALicenceCountsAsAcceptedOnlyWithAcceptElseExitCode2) {
+  update_.DocumentText = "Terms of use";
+  EXPECT_EQ(RunSilently("/S"), 2u);
+  EXPECT_FALSE(Updated());
+  EXPECT_EQ(RunSilently("/S /ACCEPT"), 0u);
+  EXPECT_TRUE(Updated());
+
+  // A user guide asks for nothing; a document of a type the pages cannot show stops the run as
+  // it stops one with pages.
+  update_.DocumentType = 1;
+  EXPECT_EQ(RunSilently("/S"), 0u);
+  update_.DocumentType = 2;
+  EXPECT_EQ(RunSilently("/S /ACCEPT"), 2u);
+}
+
+TEST_F(SilentTest, TheDestinationIsTheGivenFolderOrThePackagesAndAMissingOneEndsWith5) {
+  update_.DefaultDir = product_.Path() + "missing";
+  EXPECT_EQ(RunSilently("/S"), 5u);
+  EXPECT_EQ(RunSilently("\"/D=" + product_.Path() + "gone\\\" /S"), 5u);
+  EXPECT_FALSE(Updated());
+  EXPECT_EQ(RunSilently("/S \"/D=" + product_.Path() + "\""), 0u);  // a quoted folder may end with a backslash
+  EXPECT_TRUE(Updated());
+
+  // A blank DefaultDir means the installer's own folder, as on the setup page.
+  update_.DefaultDir = " ";
+  WriteFileBytes(work_.File("app.dat"), Bytes("version 1"));
+  EXPECT_EQ(RunSilently("/S"), 0u);
+  EXPECT_EQ(ReadFileBytes(work_.File("app.dat")), Bytes("version 2"));
+}
+
+TEST_F(SilentTest, BackupsFollowTheSwitchElseThePackage) {
+  struct Case {
+    const char* arguments;
+    uint8_t package_backup;
+    bool backed_up;
+  };
+  for (auto [arguments, package_backup, backed_up] : {
+           Case{"/S", 0, false},
+           Case{"/S", 1, true},
+           Case{"/S /BACKUP", 0, true},
+           Case{"/S /BACKUP=0", 1, false},
+       }) {
+    SCOPED_TRACE(std::string(arguments) + ", package " + std::to_string(package_backup));
+    WriteFileBytes(Product("app.dat"), Bytes("version 1"));
+    DeleteFileA(Product("app.dat.bak").c_str());
+    update_.Compress = package_backup;
+    EXPECT_EQ(RunSilently(arguments), 0u);
+    EXPECT_TRUE(Updated());
+    EXPECT_EQ(BackedUp(), backed_up);
+  }
+}
+
+TEST_F(SilentTest, BadArgumentsEndWith1AndTheMessageInTheLogFile) {
+  EXPECT_EQ(RunSilently("/S /X"), 1u);
+  EXPECT_EQ(RunSilently("/S /BACKUP=2 " + LogSwitch()), 1u);
+  EXPECT_EQ(LogFileLines(LogPath()),
+            (std::vector<std::wstring>{L"Invalid command-line argument: /BACKUP=2", L"Start with /? to see the arguments."}));
+  EXPECT_FALSE(Updated());
+  // A log file that cannot be made is a bad argument too.
+  EXPECT_EQ(RunSilently("/S \"/LOG=" + product_.Path() + "no folder\\update.log\""), 1u);
+  EXPECT_FALSE(Updated());
+}
+
+TEST_F(SilentTest, AnUnreadablePackageEndsWith1WithoutABox) {
+  Program program(SiblingPath("sfxpatch.exe"), "/S " + LogSwitch());
+  EXPECT_EQ(program.WaitForExit(30000), 1u);
+  EXPECT_EQ(LogFileLines(LogPath()), std::vector<std::wstring>{L"Exception: Resource LR4 not found"});
+}
+
+TEST_F(SilentTest, WithoutSABadArgumentGivesOneBoxNamingItAndHelpShowsTheUsage) {
+  update_.Language = 0;
+  Program bad = Start("/S2");
+  auto box = bad.WaitForDialog();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Caption, L"Ошибка");
+  EXPECT_EQ(box->Text, L"Неверный параметр командной строки: /S2\r\nСписок параметров: запустите с параметром /?");
+  ClickDialogButton(box->Window, IDOK);
+  EXPECT_EQ(bad.WaitForExit(), 1u);
+
+  const std::string log_file = product_.Path() + "no folder\\update.log";
+  Program no_log = Start("\"/LOG=" + log_file + "\"");
+  box = no_log.WaitForDialog();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->Text.starts_with(L"Неверный параметр командной строки: /LOG=" + Wide(log_file) +
+                                    L"\r\nCannot open file \"" + Wide(log_file) + L"\". "))
+      << box->Text;
+  ClickDialogButton(box->Window, IDOK);
+  EXPECT_EQ(no_log.WaitForExit(), 1u);
+
+  update_.Language = 1;
+  Program help = Start("/?");
+  box = help.WaitForDialog();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Caption, L"Command line");
+  EXPECT_TRUE(box->Text.starts_with(L"/S\tupdate without pages, unattended\r\n")) << box->Text;
+  EXPECT_NE(box->Text.find(L"5\tthe destination folder does not exist"), std::wstring::npos) << box->Text;
+  ClickDialogButton(box->Window, IDOK);
+  EXPECT_EQ(help.WaitForExit(), 0u);
+  EXPECT_FALSE(Updated());
+}
+
+TEST_F(SilentTest, ASecondCopyOfTheSameInstallerSaysSoAndEndsWith4) {
+  const std::string installer = BuildInstaller();
+  const std::string other_name = work_.File("setup copy.exe");
+  ASSERT_TRUE(CopyFileA(installer.c_str(), other_name.c_str(), FALSE));
+  Program first(installer);
+  HWND setup = first.WaitForWindowTitled(kInstallerCaption);
+  ASSERT_NE(setup, nullptr);
+
+  Program silent(other_name, "/S " + LogSwitch());
+  EXPECT_EQ(silent.WaitForExit(30000), 4u);
+  EXPECT_EQ(LogFileLines(LogPath()),
+            std::vector<std::wstring>{L"This update is already running. Wait until it has finished."});
+  EXPECT_FALSE(Updated());
+
+  Program second(installer);
+  auto box = second.WaitForDialog();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Caption, L"Error");
+  EXPECT_EQ(box->Text, L"This update is already running. Wait until it has finished.");
+  ClickDialogButton(box->Window, IDOK);
+  EXPECT_EQ(second.WaitForExit(), 4u);
+
+  // An installer of another package is not held back.
+  update_.ProjectName = "Another product";
+  const std::string another = work_.File("another.exe");
+  MakeInstaller(WriteIni(PackageIni(update_)), another);
+  Program other_package(another, "/S");
+  EXPECT_EQ(other_package.WaitForExit(30000), 0u);
+  EXPECT_TRUE(Updated());
+
+  PostCloseCommand(setup);
+  EXPECT_EQ(first.WaitForExit(), 5u);
+  // Once the first copy has ended, the installer runs again.
+  EXPECT_EQ(RunSilently("/S"), 0u);
+}
+
+TEST_F(SilentTest, TheLogFileHoldsTheLogsLinesAsUtf8InEitherLanguage) {
+  WriteFileBytes(Product("sized.bin"), Bytes("12345"));
+  update_.Items.push_back({.OriginName = "missing.dat", .Action = 2, .Data = Bytes("x")});
+  update_.Items.push_back({.OriginName = "sized.bin", .Action = 2, .Data = Bytes("x"), .CheckSize = 1, .Size = 6});
+  const std::wstring folder = Wide(product_.Path());
+  EXPECT_EQ(RunSilently("/S " + LogSwitch()), 3u);
+  EXPECT_EQ(LogFileLines(LogPath()), (std::vector<std::wstring>{
+                                         L"Update file count: 3",
+                                         L"",
+                                         L"Updating [app.dat]  ...  OK",
+                                         L"Updating [missing.dat]  ...  not found in " + folder,
+                                         L"Updating [sized.bin]  ...  wrong file size 5 need 6",
+                                         L"",
+                                         L"Update finished with errors: 2 of 3 files not updated !",
+                                     }));
+
+  // Interface texts are read in the interface language's code page, file names in the
+  // system's: the same bytes name "файл.txt" under CP1251 and "äàéë.txt" under CP1252.
+  update_.Language = 0;
+  if (const char* code_page = std::getenv("SFX_EXPECT_ACP")) {
+    EXPECT_EQ(GetACP(), std::stoul(code_page));
+  }
+  const std::string cyrillic_name("файл.txt"_cp1251);
+  update_.Items = {update_.Items[0], {.OriginName = cyrillic_name, .Action = 3, .Data = Bytes("new")}};
+  EXPECT_EQ(RunSilently("/S " + LogSwitch()), 0u);
+  EXPECT_EQ(LogFileLines(LogPath()), (std::vector<std::wstring>{
+                                         L"Обновляемых файлов: 2",
+                                         L"",
+                                         L"Обновление [app.dat]  ...  OK",
+                                         L"Обновление [" + SystemText(cyrillic_name) + L"]  ...  OK",
+                                         L"",
+                                         L"Файлы успешно обновлены !",
+                                     }))
+      << "the file is made anew for each run";
+
+  update_.DocumentText = "Terms of use";
+  EXPECT_EQ(RunSilently("/S " + LogSwitch()), 2u);
+  EXPECT_EQ(LogFileLines(LogPath()),
+            std::vector<std::wstring>{L"Лицензионное соглашение не принято: нет параметра /ACCEPT"});
+  update_.DocumentText.clear();
+  EXPECT_EQ(RunSilently("/S /D=C:\\nowhere\\ " + LogSwitch()), 5u);
+  EXPECT_EQ(LogFileLines(LogPath()),
+            std::vector<std::wstring>{L"Папка для установки не существует: C:\\nowhere\\"});
+}
+
+TEST_F(SilentTest, WithPagesTheLogFileHoldsWhatThePageShows) {
+  update_.Language = 0;
+  update_.ButtonCaption = "Обновить"_cp1251;
+  update_.Items.push_back({.OriginName = "missing.dat", .Action = 2, .Data = Bytes("x")});
+  // The folder given replaces the package's on the setup page.
+  update_.DefaultDir = product_.Path() + "missing\\";
+  Program program = Start(LogSwitch() + " \"/D=" + product_.Path() + "\"");
+  HWND setup = program.WaitForWindowTitled(kInstallerCaption);
+  ASSERT_NE(setup, nullptr);
+  const std::vector<HWND> edits = FindChildren(setup, L"Edit");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(AskedText(edits.front()), Wide(product_.Path()));
+  ASSERT_TRUE(ClickButton(setup, L"Обновить"));
+  HWND progress = WaitForProgressPage(program, setup, L"Закрыть");
+  ASSERT_NE(progress, nullptr);
+  const std::wstring page_log = LogOf(progress);
+  const std::wstring folder = Wide(product_.Path());
+  EXPECT_EQ(page_log, L"Обновляемых файлов: 2\r\rОбновление [app.dat]  ...  OK\rОбновление [missing.dat]  ...  не найден в " +
+                          folder + L"\r\rОбновление завершено с ошибками: не обновлено 1 из 2 файлов !\r");
+  std::wstring file_log;
+  for (const std::wstring& line : LogFileLines(LogPath())) file_log += line + L"\r";
+  EXPECT_EQ(file_log, page_log);
+  PostCloseCommand(progress);
+  EXPECT_EQ(program.WaitForExit(), 0u) << "a log file changes no exit code";
+}
+
+TEST_F(SilentTest, AKilledRunLeavesTheLinesOfTheItemsItDid) {
+  constexpr int kItems = 3000;
+  update_.Items.clear();
+  for (int i = 0; i < kItems; ++i) {
+    update_.Items.push_back({.OriginName = NumberedFile(i), .Action = 3, .Data = Bytes("new")});
+  }
+  Program program = Start("/S " + LogSwitch());
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        return GetFileAttributesExA(LogPath().c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 400;
+      },
+      30000));
+  program.Terminate(99);
+  const std::vector<std::wstring> lines = LogFileLines(LogPath());
+  ASSERT_GE(lines.size(), 3u);
+  ASSERT_LT(lines.size(), kItems + 2u) << "the run ended before it was killed";
+  EXPECT_EQ(lines[0], L"Update file count: 3000");
+  EXPECT_EQ(lines[1], L"");
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const std::string name = NumberedFile(static_cast<int>(i - 2));
+    ASSERT_EQ(lines[i], L"Updating [" + Wide(name) + L"]  ...  OK");
+    EXPECT_EQ(ReadFileBytes(Product(name)), Bytes("new")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace sfx::test
