@@ -2,10 +2,8 @@
 
 namespace sfx {
 
-uint64_t Fnv1a64(std::span<const uint8_t> bytes) {
-  constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
+uint64_t Fnv1a64(std::span<const uint8_t> bytes, uint64_t hash) {
   constexpr uint64_t kPrime = 1099511628211ull;
-  uint64_t hash = kOffsetBasis;
   for (uint8_t byte : bytes) {
     hash ^= byte;
     hash *= kPrime;

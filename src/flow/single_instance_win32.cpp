@@ -13,7 +13,18 @@ std::string LockName(std::span<const uint8_t> package) {
   // In the global namespace: a second copy started in another session (another user at the same
   // machine, an administrator's remote session) would work on the same files too.
   std::string name = "Global\\sfxpatch-";
-  const uint64_t hash = Fnv1a64(package);
+  // The package's length, its start (the settings and the first items) and its end tell
+  // packages apart; reading the whole of a large package here would bring every page of it in
+  // before the first page of the installer shows.
+  constexpr std::size_t kPart = std::size_t{1} << 20;
+  const uint64_t length = package.size();
+  uint64_t hash = Fnv1a64({reinterpret_cast<const uint8_t*>(&length), sizeof length});
+  if (package.size() <= 2 * kPart) {
+    hash = Fnv1a64(package, hash);
+  } else {
+    hash = Fnv1a64(package.first(kPart), hash);
+    hash = Fnv1a64(package.last(kPart), hash);
+  }
   for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
   return name;
 }

@@ -81,6 +81,9 @@ TEST(Fnv1a64, KnownValues) {
   EXPECT_EQ(hash(""), 0xcbf29ce484222325ull);
   EXPECT_EQ(hash("a"), 0xaf63dc4c8601ec8cull);
   EXPECT_EQ(hash("foobar"), 0x85944171f73967e8ull);
+  const std::string_view foo = "foo", bar = "bar";
+  EXPECT_EQ(Fnv1a64({reinterpret_cast<const uint8_t*>(bar.data()), bar.size()}, hash(foo)), hash("foobar"))
+      << "a hash continued over a second part is the hash of both";
 }
 
 }  // namespace
