@@ -14,7 +14,10 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "engine/byte_patch_win32.h"
+#include "engine/content_checks_win32.h"
 #include "engine/file_actions_win32.h"
+#include "engine/item_data.h"
+#include "engine/item_refusal.h"
 #include "engine/patch_data.h"
 #include "engine/resource_patch_win32.h"
 #include "engine/target_path_win32.h"
@@ -34,15 +37,22 @@ bool DoesNotCheckExistence(int32_t action) {
   return action == ActionReplaceFile || action == ActionDeleteFile || action == ActionRunFile;
 }
 
-void ApplyAction(const std::string& target, const TFileItem& item) {
+// Item's data is decoded first when it is stored compressed; its content checks guard the
+// change. Backup is the copy this item made (empty when none).
+void ApplyAction(const std::string& target, const TFileItem& stored, const std::string& backup) {
+  const PlainItem plain(stored);
+  const TFileItem& item = plain.Item();
   switch (item.Action) {
     case ActionResourcePatch:
       ApplyResourcePatch(target, item);
+      CheckChangedFile(item, target, backup);
       break;
     case ActionBytePatch:
       ApplyBytePatch(target, item);
+      CheckChangedFile(item, target, backup);
       break;
     case ActionReplaceFile:
+      CheckReplacementData(item);
       // A negative DataSize has no data to write: refused before anything is created.
       ReplaceWithData(target, PatchDataOf(item));
       break;
@@ -60,6 +70,7 @@ void ApplyAction(const std::string& target, const TFileItem& item) {
 struct ItemFailure {
   std::string Message;
   uint32_t SystemCode = 0;
+  bool OwnText = false;  // the installer's own text, in the interface's code page
 };
 
 // How a failing item step failed; every failure is caught here, so an item can never end the
@@ -69,6 +80,8 @@ std::optional<ItemFailure> FailureOf(Step&& step) {
   try {
     step();
     return std::nullopt;
+  } catch (const ItemRefusal& refusal) {
+    return ItemFailure{refusal.Text(), 0, true};
   } catch (const Error& failure) {
     return ItemFailure{failure.Message(), failure.SystemCode()};
   } catch (const std::exception& failure) {
@@ -136,20 +149,32 @@ class UpdateRun {
         return false;
       }
     }
+    if (!item.SourceHash.empty()) {
+      bool expected = false;
+      if (auto failure = FailureOf([&] { expected = MatchesSourceHash(item, target); })) return Skip(*failure);
+      if (!expected) {
+        display_.LogLine(Pick("файл не той версии, что ожидалась"_cp1251, "The file is not the expected version"), Red);
+        return false;
+      }
+    }
+    // A backup restores a failed change only when it holds the state right before it.
+    std::string backup;
     if (update_.Backup == 1 && !backed_up_.contains(target)) {
       // Only the first item on a file copies it: a later one would overwrite the original's
       // backup with a half-updated state.
       if (auto failure = FailureOf([&] { BackupCopy(target); })) return Skip(*failure);
       backed_up_.insert(target);
+      if (IsExistingFile(target)) backup = target + ".bak";
     }
-    if (auto failure = FailureOf([&] { ApplyAction(target, item); })) return Skip(*failure);
+    if (auto failure = FailureOf([&] { ApplyAction(target, item, backup); })) return Skip(*failure);
     display_.LogLine(MixedText::Ui("OK"), White);
     return true;
   }
 
   bool Skip(const ItemFailure& failure) {
-    display_.LogLine(
-        Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") + MixedText::System(failure.Message), Red);
+    display_.LogLine(Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") +
+                         (failure.OwnText ? MixedText::Ui(failure.Message) : MixedText::System(failure.Message)),
+                     Red);
     if (failure.SystemCode == ERROR_ACCESS_DENIED && !hinted_elevation_) {
       // A product under Program Files cannot be changed by a standard user: say once what helps.
       hinted_elevation_ = true;

@@ -1,0 +1,26 @@
+#pragma once
+// The content checks of an update item: its target must have the hash the item was made for
+// before it is changed ("SourceHash"), and the hash the item promises afterwards
+// ("ResultHash"). An item without a hash has no such check.
+#include <string>
+
+#include "package/update_file.h"
+
+namespace sfx {
+
+// False when Item has a SourceHash that Target's content does not match (a missing target
+// matches nothing). A target that exists but cannot be read raises its reason.
+bool MatchesSourceHash(const TFileItem& item, const std::string& target);
+
+// Before a replacement is written: the new content (Plain's data, decoded) must match its
+// ResultHash, else the ItemRefusal "The update data is damaged" is raised and nothing has
+// been touched.
+void CheckReplacementData(const TFileItem& plain);
+
+// After a change in place (a byte or resource patch): Target must match Item's ResultHash.
+// When it does not, Target is put back from Backup (the copy made right before this item;
+// empty when none was made) and the ItemRefusal that says so is raised; without a backup, or
+// when putting it back fails, the ItemRefusal says that the file is damaged.
+void CheckChangedFile(const TFileItem& item, const std::string& target, const std::string& backup);
+
+}  // namespace sfx

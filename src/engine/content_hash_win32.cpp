@@ -1,0 +1,100 @@
+#include "engine/content_hash_win32.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "base/system_error_win32.h"
+#include "base/unique_handle_win32.h"
+#include "engine/full_path_win32.h"
+
+namespace sfx {
+namespace {
+
+// Large enough that the system calls cost nothing beside the hashing, small enough for any
+// installer's memory.
+constexpr DWORD kReadPiece = 1 << 20;
+// BCryptHashData takes a ULONG count.
+constexpr std::size_t kLargestHashPiece = std::size_t{1} << 30;
+
+[[noreturn]] void HashFailed(NTSTATUS status) {
+  std::string code(8, '0');
+  auto value = static_cast<uint32_t>(status);
+  for (std::size_t i = code.size(); i-- > 0; value >>= 4) code[i] = "0123456789ABCDEF"[value & 0xF];
+  throw Error("The system cannot compute a SHA-256 hash (status 0x" + code + ")");
+}
+
+void Check(NTSTATUS status) {
+  if (!BCRYPT_SUCCESS(status)) HashFailed(status);
+}
+
+// One hash in progress; its provider and hash object are released on every path.
+class Sha256 {
+ public:
+  Sha256() {
+    Check(BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
+    // With no object buffer given, the system keeps the hash's state itself.
+    Check(BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0));
+  }
+  ~Sha256() {
+    if (hash_ != nullptr) BCryptDestroyHash(hash_);
+    if (algorithm_ != nullptr) BCryptCloseAlgorithmProvider(algorithm_, 0);
+  }
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+
+  void Add(std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const std::size_t piece = std::min(bytes.size(), kLargestHashPiece);
+      Check(BCryptHashData(hash_, const_cast<PUCHAR>(bytes.data()), static_cast<ULONG>(piece), 0));
+      bytes = bytes.subspan(piece);
+    }
+  }
+
+  Sha256Digest Finish() {
+    Sha256Digest digest{};
+    Check(BCryptFinishHash(hash_, digest.data(), static_cast<ULONG>(digest.size()), 0));
+    return digest;
+  }
+
+ private:
+  BCRYPT_ALG_HANDLE algorithm_ = nullptr;
+  BCRYPT_HASH_HANDLE hash_ = nullptr;
+};
+
+}  // namespace
+
+Sha256Digest Sha256OfBytes(std::span<const uint8_t> bytes) {
+  Sha256 hash;
+  hash.Add(bytes);
+  return hash.Finish();
+}
+
+Sha256Digest Sha256OfFile(const std::string& path) {
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
+    const DWORD code = GetLastError();
+    throw Error("Cannot open file \"" + FullPathName(path) + "\". " + SystemErrorText(code), code);
+  }
+  std::vector<uint8_t> buffer;
+  OutOfMemoryAsError([&] { buffer.resize(kReadPiece); });
+  Sha256 hash;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), buffer.data(), kReadPiece, &read, nullptr)) ThrowLastSystemError();
+    if (read == 0) break;
+    hash.Add(std::span(buffer).first(read));
+  }
+  return hash.Finish();
+}
+
+bool SameDigest(const Sha256Digest& digest, std::span<const uint8_t> hash) {
+  return hash.size() == digest.size() && std::equal(digest.begin(), digest.end(), hash.begin());
+}
+
+}  // namespace sfx

@@ -1,0 +1,24 @@
+#pragma once
+// SHA-256 content hashes, computed by the system's cryptography (CNG, bcrypt.dll): the
+// installer carries no hashing code of its own.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace sfx {
+
+using Sha256Digest = std::array<uint8_t, 32>;
+
+// Failures of the system's hash raise "The system cannot compute a SHA-256 hash (status
+// 0x...)".
+Sha256Digest Sha256OfBytes(std::span<const uint8_t> bytes);
+
+// The hash of the file at Path, read from its start to its end in pieces. A file that cannot
+// be opened raises "Cannot open file "<full path>". <reason>"; a failed read the system's error.
+Sha256Digest Sha256OfFile(const std::string& path);
+
+// True when Hash, 32 bytes, is Digest.
+bool SameDigest(const Sha256Digest& digest, std::span<const uint8_t> hash);
+
+}  // namespace sfx

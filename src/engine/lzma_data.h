@@ -1,0 +1,25 @@
+#pragma once
+// Item data stored LZMA-compressed, as sfxpack writes it:
+//
+//   offset  size  field
+//   0       1     properties: lc + 9 * (lp + 5 * pb), lc <= 8, lp <= 4, pb <= 4
+//   1       4     dictionary size, little-endian
+//   5       ...   the LZMA stream, up to the data's end; with or without an end mark
+//
+// The decoded size is not part of the data: the item carries it ("DecodedSize"), and the
+// stream must yield exactly that many bytes and end exactly at the data's end.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sfx {
+
+inline constexpr std::size_t kLzmaHeaderSize = 5;
+
+// The decoded bytes. Data that is cut short, too long, not LZMA or not of DecodedSize raises
+// the ItemRefusal "The update data is damaged"; memory that cannot be had raises "Out of
+// memory". Only the decoded size (which the caller bounds) and the decoder's state, a few
+// megabytes at most whatever the header says, are allocated, and that before any decoding.
+std::vector<uint8_t> DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size);
+
+}  // namespace sfx
