@@ -9,7 +9,7 @@ namespace sfx {
 
 void ThrowDamagedData() { throw ItemRefusal("данные обновления повреждены"_cp1251, "The update data is damaged"); }
 
-std::vector<uint8_t> DecodeItemData(int32_t codec, std::span<const uint8_t> stored, int32_t decoded_size) {
+DecodedBytes DecodeItemData(int32_t codec, std::span<const uint8_t> stored, int32_t decoded_size) {
   if (codec != kCodecLzma) {
     throw ItemRefusal("данные обновления сжаты неизвестным этой программе способом"_cp1251,
                       "The update data is compressed in a way this installer does not know");
@@ -21,8 +21,8 @@ std::vector<uint8_t> DecodeItemData(int32_t codec, std::span<const uint8_t> stor
 PlainItem::PlainItem(const TFileItem& item) : item_(item) {
   if (item.Codec == kCodecStored) return;
   decoded_ = DecodeItemData(item.Codec, PatchDataOf(item), item.DecodedSize);
-  item_.Data = decoded_;
-  item_.DataSize = static_cast<int32_t>(decoded_.size());
+  item_.Data = decoded_.View();
+  item_.DataSize = static_cast<int32_t>(decoded_.Size);
   item_.Codec = kCodecStored;
 }
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/lzma_data.h"
 #include "package/update_file.h"
 
 namespace sfx {
@@ -32,11 +33,11 @@ class PlainItem {
   const TFileItem& Item() const { return item_; }
 
  private:
-  std::vector<uint8_t> decoded_;
+  DecodedBytes decoded_;
   TFileItem item_;
 };
 
 // Decodes Stored by Codec to DecodedSize bytes, with the refusals described above.
-std::vector<uint8_t> DecodeItemData(int32_t codec, std::span<const uint8_t> stored, int32_t decoded_size);
+DecodedBytes DecodeItemData(int32_t codec, std::span<const uint8_t> stored, int32_t decoded_size);
 
 }  // namespace sfx

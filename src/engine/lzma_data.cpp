@@ -20,20 +20,20 @@ void Release(void*, void* address) { std::free(address); }
 
 }  // namespace
 
-std::vector<uint8_t> DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size) {
-  if (stored.size() < kLzmaHeaderSize) ThrowDamagedData();
-  std::vector<uint8_t> decoded;
+DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size) {
+  if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData) ThrowDamagedData();
   // Sized before the decoder runs: it writes into this buffer and never beyond its end, and
   // with the whole output as its window it needs no dictionary of the size the header names.
-  OutOfMemoryAsError([&] { decoded.resize(decoded_size); });
+  DecodedBytes decoded;
+  // One byte at least, so that even an empty result has a buffer to point at.
+  OutOfMemoryAsError([&] { decoded.Bytes = std::make_unique_for_overwrite<uint8_t[]>(decoded_size + 1); });
+  decoded.Size = decoded_size;
   const std::span<const uint8_t> stream = stored.subspan(kLzmaHeaderSize);
   SizeT written = decoded_size;
   SizeT consumed = stream.size();
   ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
   ISzAlloc allocator{Allocate, Release};
-  // Nothing to write still takes a valid pointer.
-  uint8_t none = 0;
-  const SRes result = LzmaDecode(decoded.empty() ? &none : decoded.data(), &written, stream.data(), &consumed,
+  const SRes result = LzmaDecode(decoded.Bytes.get(), &written, stream.data(), &consumed,
                                  stored.data(), kLzmaHeaderSize, LZMA_FINISH_END, &status, &allocator);
   if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
   const bool finished = status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK;

@@ -9,17 +9,25 @@
 // The decoded size is not part of the data: the item carries it ("DecodedSize"), and the
 // stream must yield exactly that many bytes and end exactly at the data's end.
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace sfx {
 
 inline constexpr std::size_t kLzmaHeaderSize = 5;
 
+// Bytes decoded into a buffer that was never filled beforehand: a declared size that the data
+// does not back costs address space, not memory.
+struct DecodedBytes {
+  std::unique_ptr<uint8_t[]> Bytes;
+  std::size_t Size = 0;
+  std::span<const uint8_t> View() const { return {Bytes.get(), Size}; }
+};
+
 // The decoded bytes. Data that is cut short, too long, not LZMA or not of DecodedSize raises
 // the ItemRefusal "The update data is damaged"; memory that cannot be had raises "Out of
 // memory". Only the decoded size (which the caller bounds) and the decoder's state, a few
 // megabytes at most whatever the header says, are allocated, and that before any decoding.
-std::vector<uint8_t> DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size);
+DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size);
 
 }  // namespace sfx

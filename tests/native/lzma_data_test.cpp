@@ -26,6 +26,11 @@ std::vector<uint8_t> Sample(std::size_t size, bool compressible) {
   return bytes;
 }
 
+std::vector<uint8_t> Decode(std::span<const uint8_t> stored, std::size_t decoded_size) {
+  const DecodedBytes decoded = DecodeLzmaData(stored, decoded_size);
+  return {decoded.View().begin(), decoded.View().end()};
+}
+
 std::string DecodeFailure(std::span<const uint8_t> stored, std::size_t decoded_size) {
   return FailureMessage([&] { DecodeLzmaData(stored, decoded_size); });
 }
@@ -35,7 +40,7 @@ TEST(LzmaData, WhatTheEncoderWritesDecodesToTheSameBytes) {
     for (bool compressible : {true, false}) {
       const std::vector<uint8_t> plain = Sample(size, compressible);
       const std::vector<uint8_t> stored = EncodeLzmaData(plain);
-      EXPECT_EQ(DecodeLzmaData(stored, plain.size()), plain) << size << " " << compressible;
+      EXPECT_EQ(Decode(stored, plain.size()), plain) << size << " " << compressible;
       if (compressible && size >= 4096) {
         EXPECT_LT(stored.size(), plain.size() / 10) << size;
       }
@@ -57,6 +62,7 @@ TEST(LzmaData, ADecodedSizeThatIsNotTheStreamsIsDamaged) {
   EXPECT_EQ(DecodeFailure(stored, plain.size() - 1), kDamaged);
   EXPECT_EQ(DecodeFailure(stored, plain.size() + 1), kDamaged);
   EXPECT_EQ(DecodeFailure(stored, 0), kDamaged);
+  EXPECT_EQ(DecodeFailure(stored, kLargestItemData + 1), kDamaged) << "larger than any item";
   std::vector<uint8_t> longer = stored;
   longer.push_back(0);
   EXPECT_EQ(DecodeFailure(longer, plain.size()), kDamaged) << "a byte after the stream's end";
@@ -86,7 +92,7 @@ TEST(LzmaData, TheHeadersDictionarySizeAllocatesNothing) {
   const std::vector<uint8_t> plain = Sample(10000, true);
   std::vector<uint8_t> stored = EncodeLzmaData(plain);
   stored[1] = stored[2] = stored[3] = stored[4] = 0xFF;
-  EXPECT_EQ(DecodeLzmaData(stored, plain.size()), plain);
+  EXPECT_EQ(Decode(stored, plain.size()), plain);
 }
 
 TEST(ItemData, StoredDataIsTheItemsOwnAndCompressedDataIsDecoded) {
