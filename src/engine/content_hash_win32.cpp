@@ -32,44 +32,35 @@ void Check(NTSTATUS status) {
   if (!BCRYPT_SUCCESS(status)) HashFailed(status);
 }
 
-// One hash in progress; its provider and hash object are released on every path.
-class Sha256 {
- public:
-  Sha256() {
-    Check(BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
-    // With no object buffer given, the system keeps the hash's state itself.
-    Check(BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0));
-  }
-  ~Sha256() {
-    if (hash_ != nullptr) BCryptDestroyHash(hash_);
-    if (algorithm_ != nullptr) BCryptCloseAlgorithmProvider(algorithm_, 0);
-  }
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-
-  void Add(std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-      const std::size_t piece = std::min(bytes.size(), kLargestHashPiece);
-      Check(BCryptHashData(hash_, const_cast<PUCHAR>(bytes.data()), static_cast<ULONG>(piece), 0));
-      bytes = bytes.subspan(piece);
-    }
-  }
-
-  Sha256Digest Finish() {
-    Sha256Digest digest{};
-    Check(BCryptFinishHash(hash_, digest.data(), static_cast<ULONG>(digest.size()), 0));
-    return digest;
-  }
-
- private:
-  BCRYPT_ALG_HANDLE algorithm_ = nullptr;
-  BCRYPT_HASH_HANDLE hash_ = nullptr;
-};
-
 }  // namespace
 
+Sha256Hash::Sha256Hash() {
+  Check(BCryptOpenAlgorithmProvider(&algorithm_, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
+  // With no object buffer given, the system keeps the hash's state itself.
+  Check(BCryptCreateHash(algorithm_, &hash_, nullptr, 0, nullptr, 0, 0));
+}
+
+Sha256Hash::~Sha256Hash() {
+  if (hash_ != nullptr) BCryptDestroyHash(hash_);
+  if (algorithm_ != nullptr) BCryptCloseAlgorithmProvider(algorithm_, 0);
+}
+
+void Sha256Hash::Add(std::span<const uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const std::size_t piece = std::min(bytes.size(), kLargestHashPiece);
+    Check(BCryptHashData(hash_, const_cast<PUCHAR>(bytes.data()), static_cast<ULONG>(piece), 0));
+    bytes = bytes.subspan(piece);
+  }
+}
+
+Sha256Digest Sha256Hash::Finish() {
+  Sha256Digest digest{};
+  Check(BCryptFinishHash(hash_, digest.data(), static_cast<ULONG>(digest.size()), 0));
+  return digest;
+}
+
 Sha256Digest Sha256OfBytes(std::span<const uint8_t> bytes) {
-  Sha256 hash;
+  Sha256Hash hash;
   hash.Add(bytes);
   return hash.Finish();
 }
@@ -83,7 +74,7 @@ Sha256Digest Sha256OfFile(const std::string& path) {
   }
   std::vector<uint8_t> buffer;
   OutOfMemoryAsError([&] { buffer.resize(kReadPiece); });
-  Sha256 hash;
+  Sha256Hash hash;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(file.Get(), buffer.data(), kReadPiece, &read, nullptr)) ThrowLastSystemError();

@@ -80,7 +80,7 @@ class TemporaryFile {
   std::string path_;
 };
 
-void WriteWhole(HANDLE file, std::span<const uint8_t> data, const std::string& target) {
+void WritePiece(HANDLE file, std::span<const uint8_t> data, const std::string& target) {
   while (!data.empty()) {
     DWORD piece = static_cast<DWORD>(data.size() < kMaxWrite ? data.size() : kMaxWrite);
     DWORD written = 0;
@@ -88,6 +88,10 @@ void WriteWhole(HANDLE file, std::span<const uint8_t> data, const std::string& t
     if (written == 0) CannotCreate(target, ERROR_WRITE_FAULT);
     data = data.subspan(written);
   }
+}
+
+void WriteWhole(HANDLE file, std::span<const uint8_t> data, const std::string& target) {
+  WritePiece(file, data, target);
   if (!FlushFileBuffers(file)) CannotCreate(target, GetLastError());
 }
 
@@ -121,6 +125,18 @@ void ReplaceWithData(const std::string& target, std::span<const uint8_t> data) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) CannotCreate(target, GetLastError());
     WriteWhole(file.Get(), data, target);
+  }
+  temporary.MoveOver(target);
+}
+
+void ReplaceWithContent(const std::string& target, const std::function<void(const ContentSink&)>& write) {
+  TemporaryFile temporary(target);
+  {
+    UniqueHandle file(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) CannotCreate(target, GetLastError());
+    write([&](std::span<const uint8_t> piece) { WritePiece(file.Get(), piece, target); });
+    WriteWhole(file.Get(), {}, target);  // flushed
   }
   temporary.MoveOver(target);
 }

@@ -2,6 +2,7 @@
 // The file operations of the update run besides the two patches: the checks before an item,
 // the backup copy and the simple actions. Targets are paths in the system code page.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,11 @@ void BackupCopy(const std::string& target);
 // <reason>" when the new file cannot be created or written, "Cannot replace file ..." when the
 // move fails. No folder is created.
 void ReplaceWithData(const std::string& target, std::span<const uint8_t> data);
+
+// As ReplaceWithData, for content that Write hands, piece by piece, to the sink it is given.
+// When Write raises, the temporary file is removed and Target is left as it was.
+using ContentSink = std::function<void(std::span<const uint8_t>)>;
+void ReplaceWithContent(const std::string& target, const std::function<void(const ContentSink&)>& write);
 
 // Deletes Target. A missing file (or folder on its way) is what was wanted; any other failure
 // raises "Cannot delete file "<full path>". <reason>".

@@ -19,6 +19,11 @@ inline constexpr uint64_t kLargestItemData = 0x7FFFFFFF;
 // Raises the ItemRefusal "The update data is damaged" (and its Russian text).
 [[noreturn]] void ThrowDamagedData();
 
+// Refuses the data of a compressed item before anything is decoded: an unknown codec ("The
+// update data is compressed in a way this installer does not know") or a negative decoded
+// size (damaged).
+void CheckCompressedItem(const TFileItem& item);
+
 // Data decoded from an item, and an item that views it in place of its stored data.
 class PlainItem {
  public:
@@ -37,7 +42,5 @@ class PlainItem {
   TFileItem item_;
 };
 
-// Decodes Stored by Codec to DecodedSize bytes, with the refusals described above.
-DecodedBytes DecodeItemData(int32_t codec, std::span<const uint8_t> stored, int32_t decoded_size);
 
 }  // namespace sfx

@@ -9,6 +9,7 @@
 // The decoded size is not part of the data: the item carries it ("DecodedSize"), and the
 // stream must yield exactly that many bytes and end exactly at the data's end.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -29,5 +30,20 @@ struct DecodedBytes {
 // memory". Only the decoded size (which the caller bounds) and the decoder's state, a few
 // megabytes at most whatever the header says, are allocated, and that before any decoding.
 DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size);
+
+}  // namespace sfx
+
+namespace sfx {
+
+// The largest window the streaming decoder keeps; sfxpack writes at most 32 MB.
+inline constexpr uint32_t kLargestLzmaWindow = 64u << 20;
+
+// Decodes Stored piece by piece and hands each piece to Sink as it is decoded, so that the
+// whole result is never held at once: the decoder keeps a window of the header's dictionary
+// size or of DecodedSize, whichever is smaller. Data that DecodeLzmaData refuses is refused
+// here too, and so is a window beyond kLargestLzmaWindow; Sink may have been given some
+// pieces by then. In all, Sink gets exactly DecodedSize bytes when the data is sound.
+void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
+                      const std::function<void(std::span<const uint8_t>)>& sink);
 
 }  // namespace sfx

@@ -18,7 +18,7 @@
 #include "engine/file_actions_win32.h"
 #include "engine/item_data.h"
 #include "engine/item_refusal.h"
-#include "engine/patch_data.h"
+#include "engine/replace_item_win32.h"
 #include "engine/resource_patch_win32.h"
 #include "engine/target_path_win32.h"
 
@@ -37,24 +37,20 @@ bool DoesNotCheckExistence(int32_t action) {
   return action == ActionReplaceFile || action == ActionDeleteFile || action == ActionRunFile;
 }
 
-// Item's data is decoded first when it is stored compressed; its content checks guard the
-// change. Backup is the copy this item made (empty when none).
-void ApplyAction(const std::string& target, const TFileItem& stored, const std::string& backup) {
-  const PlainItem plain(stored);
-  const TFileItem& item = plain.Item();
+// A patch's data is decoded first when it is stored compressed; the item's content checks
+// guard the change. Backup is the copy this item made (empty when none).
+void ApplyAction(const std::string& target, const TFileItem& item, const std::string& backup) {
   switch (item.Action) {
     case ActionResourcePatch:
-      ApplyResourcePatch(target, item);
+      ApplyResourcePatch(target, PlainItem(item).Item());
       CheckChangedFile(item, target, backup);
       break;
     case ActionBytePatch:
-      ApplyBytePatch(target, item);
+      ApplyBytePatch(target, PlainItem(item).Item());
       CheckChangedFile(item, target, backup);
       break;
     case ActionReplaceFile:
-      CheckReplacementData(item);
-      // A negative DataSize has no data to write: refused before anything is created.
-      ReplaceWithData(target, PatchDataOf(item));
+      ReplaceFromItem(target, item);
       break;
     case ActionDeleteFile:
       DeleteTarget(target);

@@ -31,8 +31,22 @@ std::vector<uint8_t> Decode(std::span<const uint8_t> stored, std::size_t decoded
   return {decoded.View().begin(), decoded.View().end()};
 }
 
+// The pieces the streaming decoder hands out, joined; Pieces counts them.
+std::vector<uint8_t> DecodeStreamed(std::span<const uint8_t> stored, std::size_t decoded_size, int* pieces = nullptr) {
+  std::vector<uint8_t> joined;
+  DecodeLzmaDataTo(stored, decoded_size, [&](std::span<const uint8_t> piece) {
+    joined.insert(joined.end(), piece.begin(), piece.end());
+    if (pieces != nullptr) ++*pieces;
+  });
+  return joined;
+}
+
+// The failure of the whole decoder, which the streaming one must give as well.
 std::string DecodeFailure(std::span<const uint8_t> stored, std::size_t decoded_size) {
-  return FailureMessage([&] { DecodeLzmaData(stored, decoded_size); });
+  const std::string streamed = FailureMessage([&] { DecodeStreamed(stored, decoded_size); });
+  const std::string whole = FailureMessage([&] { DecodeLzmaData(stored, decoded_size); });
+  EXPECT_EQ(streamed, whole);
+  return whole;
 }
 
 TEST(LzmaData, WhatTheEncoderWritesDecodesToTheSameBytes) {
@@ -41,11 +55,34 @@ TEST(LzmaData, WhatTheEncoderWritesDecodesToTheSameBytes) {
       const std::vector<uint8_t> plain = Sample(size, compressible);
       const std::vector<uint8_t> stored = EncodeLzmaData(plain);
       EXPECT_EQ(Decode(stored, plain.size()), plain) << size << " " << compressible;
+      EXPECT_EQ(DecodeStreamed(stored, plain.size()), plain) << size << " " << compressible;
       if (compressible && size >= 4096) {
         EXPECT_LT(stored.size(), plain.size() / 10) << size;
       }
     }
   }
+}
+
+// Data larger than its dictionary is decoded through a window that wraps around many times;
+// nothing larger than the window is held.
+TEST(LzmaData, StreamedDataLargerThanItsDictionaryComesInPieces) {
+  const std::vector<uint8_t> plain = Sample(200000, true);
+  const std::vector<uint8_t> stored = EncodeLzmaData(plain, 4096);
+  int pieces = 0;
+  EXPECT_EQ(DecodeStreamed(stored, plain.size(), &pieces), plain);
+  EXPECT_GE(pieces, 200000 / 4096);
+  EXPECT_EQ(Decode(stored, plain.size()), plain);
+  EXPECT_EQ(DecodeFailure(stored, plain.size() + 1), kDamaged);
+  EXPECT_EQ(DecodeFailure(std::span(stored).first(stored.size() - 2), plain.size()), kDamaged);
+}
+
+TEST(LzmaData, AStreamedWindowLargerThanTheLimitIsRefused) {
+  const std::vector<uint8_t> plain = Sample(1000, true);
+  std::vector<uint8_t> stored = EncodeLzmaData(plain);
+  stored[1] = stored[2] = stored[3] = stored[4] = 0xFF;
+  // The window is the decoded size here, however large the header's dictionary.
+  EXPECT_EQ(DecodeStreamed(stored, plain.size()), plain);
+  EXPECT_EQ(FailureMessage([&] { DecodeStreamed(stored, std::size_t{kLargestLzmaWindow} + 1); }), kDamaged);
 }
 
 TEST(LzmaData, DataCutAnywhereIsDamaged) {
@@ -80,7 +117,7 @@ TEST(LzmaData, BadHeadersAndFlippedBytesAreDamagedNeverACrash) {
     try {
       // A flip may still decode to some bytes of the right size; it must never read or write
       // out of bounds (the sanitizers watch).
-      DecodeLzmaData(flipped, plain.size());
+      EXPECT_EQ(Decode(flipped, plain.size()), DecodeStreamed(flipped, plain.size()));
     } catch (const ItemRefusal& refusal) {
       EXPECT_EQ(refusal.English(), kDamaged);
     }

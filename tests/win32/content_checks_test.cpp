@@ -56,8 +56,9 @@ class ContentChecksTest : public ::testing::Test {
     return update_.Items.emplace_back(std::move(item));
   }
   // Item with Data stored LZMA-compressed.
-  TFileItem& AddCompressed(TFileItem item, const std::vector<uint8_t>& plain, std::size_t cut = 0) {
-    std::vector<uint8_t> stored = EncodeLzmaData(plain);
+  TFileItem& AddCompressed(TFileItem item, const std::vector<uint8_t>& plain, std::size_t cut = 0,
+                           uint32_t dictionary = kLzmaDictionary) {
+    std::vector<uint8_t> stored = EncodeLzmaData(plain, dictionary);
     stored.resize(stored.size() - cut);
     item.Codec = kCodecLzma;
     item.DecodedSize = static_cast<int32_t>(plain.size());
@@ -116,9 +117,16 @@ TEST_F(ContentChecksTest, CompressedReplacementsAndBytePatchesInstallAsTheirPlai
                                 .Records = {{.Offset = 0, .Bytes = Bytes(new_program)}}}));
   AddCompressed({.OriginName = "readme.txt", .Action = ActionReplaceFile}, Bytes(Content("readme")));
   AddCompressed({.OriginName = "empty.txt", .Action = ActionReplaceFile}, {});
+  // Decoded through a window far smaller than the file, as a file larger than the encoder's
+  // dictionary is; its hash is taken as it is written.
+  std::string large;
+  for (int i = 0; i < 30; ++i) large += Content("part " + std::to_string(i));
+  AddCompressed({.OriginName = "large.dat", .Action = ActionReplaceFile, .ResultHash = Keep(HashOf(large))},
+                Bytes(large), 0, 4096);
   ASSERT_LT(update_.Items[1].DataSize, update_.Items[1].DecodedSize / 10);
 
   EXPECT_EQ(Run().find("{red}"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(File("large.dat")), Bytes(large));
   EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(new_program));
   EXPECT_EQ(ReadFileBytes(File("readme.txt")), Bytes(Content("readme")));
   EXPECT_EQ(ReadFileBytes(File("empty.txt")), Bytes(""));

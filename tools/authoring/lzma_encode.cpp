@@ -15,18 +15,16 @@
 namespace sfx {
 namespace {
 
-constexpr uint32_t kLargestDictionary = 32u << 20;
-
 void* Allocate(void*, size_t size) { return size == 0 ? nullptr : std::malloc(size); }
 void Release(void*, void* address) { std::free(address); }
 
 }  // namespace
 
-std::vector<uint8_t> EncodeLzmaData(std::span<const uint8_t> data) {
+std::vector<uint8_t> EncodeLzmaData(std::span<const uint8_t> data, uint32_t largest_dictionary) {
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
   props.level = 9;
-  props.dictSize = kLargestDictionary;
+  props.dictSize = largest_dictionary;
   props.reduceSize = data.size() > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<UInt32>(data.size());
   props.numThreads = 1;
 
