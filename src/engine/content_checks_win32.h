@@ -12,9 +12,9 @@ namespace sfx {
 // matches nothing). A target that exists but cannot be read raises its reason.
 bool MatchesSourceHash(const TFileItem& item, const std::string& target);
 
-// Before a replacement is written: the new content (Plain's data, decoded) must match its
-// ResultHash, else the ItemRefusal "The update data is damaged" is raised and nothing has
-// been touched.
+// Before a replacement stored as it is gets written: its data must match its ResultHash, else
+// the ItemRefusal "The update data is damaged" is raised and nothing has been touched.
+// (Compressed data is checked as it is decoded: replace_item_win32.h.)
 void CheckReplacementData(const TFileItem& plain);
 
 // After a change in place (a byte or resource patch): Target must match Item's ResultHash.
