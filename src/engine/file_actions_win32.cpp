@@ -36,8 +36,8 @@ constexpr const char* kCannotCreate = "Cannot create file";
   throw Error(std::string(kCannotCreate) + " \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
 }
 
-// Every byte written and flushed; false with the system's code in Error otherwise.
-bool WriteWhole(HANDLE file, std::span<const uint8_t> data, DWORD& error) {
+// Every byte written; false with the system's code in Error otherwise.
+bool WriteAll(HANDLE file, std::span<const uint8_t> data, DWORD& error) {
   while (!data.empty()) {
     DWORD piece = static_cast<DWORD>(data.size() < kMaxWrite ? data.size() : kMaxWrite);
     DWORD written = 0;
@@ -51,11 +51,25 @@ bool WriteWhole(HANDLE file, std::span<const uint8_t> data, DWORD& error) {
     }
     data = data.subspan(written);
   }
-  if (!FlushFileBuffers(file)) {
-    error = GetLastError();
-    return false;
-  }
   return true;
+}
+
+// Copies From, from its start, into To, from its start, and cuts To where From ends; the
+// failure's message names Path and its action.
+void CopyContent(HANDLE from, HANDLE to, const std::string& what, const std::string& path) {
+  const LARGE_INTEGER start{};
+  if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) || !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
+    ThrowFileFailure(what, path, {}, GetLastError(), 0);
+  }
+  std::vector<uint8_t> buffer(kCopyPiece);
+  DWORD error = 0;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(from, buffer.data(), kCopyPiece, &read, nullptr)) ThrowFileFailure(what, path, {}, GetLastError(), 0);
+    if (read == 0) break;
+    if (!WriteAll(to, std::span(buffer.data(), read), error)) ThrowFileFailure(what, path, {}, error, 0);
+  }
+  if (!SetEndOfFile(to) || !FlushFileBuffers(to)) ThrowFileFailure(what, path, {}, GetLastError(), 0);
 }
 
 // A '.' is never the second byte of a character, so the last four bytes are the extension.
@@ -81,17 +95,17 @@ class ComApartment {
 
 }  // namespace
 
-void BackupCopy(const ContainedTarget& target, FileIdentities& done) {
+bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
   const std::string& path = target.Path();
   const std::string backup = path + kBackupSuffix;
   DWORD error = 0;
   std::optional<OpenedFile> source = target.Open(GENERIC_READ | SYNCHRONIZE, FILE_SHARE_READ, error);
   if (!source) {
-    if (IsMissing(error)) return;  // nothing to keep
+    if (IsMissing(error)) return false;  // nothing to keep
     // Going on without the copy would change a file the user asked to keep.
     ThrowFileFailure("Cannot read file", path, target.LongPath(), error, GENERIC_READ);
   }
-  if (source->IsFolder() || done.contains(source->Identity())) return;
+  if (source->IsFolder() || done.contains(source->Identity())) return false;
 
   const DWORD in_the_way = GetFileAttributesW(target.LongPath(kWideBackupSuffix).c_str());
   if (in_the_way != INVALID_FILE_ATTRIBUTES) {
@@ -111,7 +125,7 @@ void BackupCopy(const ContainedTarget& target, FileIdentities& done) {
       ThrowFileFailure("Cannot read file", path, target.LongPath(), GetLastError(), GENERIC_READ);
     }
     if (read == 0) break;
-    if (!WriteWhole(copy.Handle(), std::span(buffer.data(), read), error)) {
+    if (!WriteAll(copy.Handle(), std::span(buffer.data(), read), error)) {
       ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kWideBackupSuffix), error, DELETE);
     }
   }
@@ -129,9 +143,29 @@ void BackupCopy(const ContainedTarget& target, FileIdentities& done) {
   }
   copy.Keep();
   done.insert(source->Identity());
+  return true;
 }
 
-FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> data) {
+void RestoreFromBackup(const ContainedTarget& target) {
+  const std::string& path = target.Path();
+  // The copy that BackupCopy moved into place a moment ago, opened without following a link.
+  UniqueHandle backup(CreateFileW(target.LongPath(kWideBackupSuffix).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const std::string backup_path = path + kBackupSuffix;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!backup || !GetFileInformationByHandle(backup.Get(), &info)) {
+    ThrowFileFailure("Cannot read file", backup_path, target.LongPath(kWideBackupSuffix), GetLastError(), GENERIC_READ);
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    ThrowFileRefusal("Cannot read file", backup_path, "It is no longer the backup copy");
+  }
+  DWORD error = 0;
+  std::optional<OpenedFile> file = target.Open(GENERIC_WRITE | SYNCHRONIZE, FILE_SHARE_READ, error);
+  if (!file) ThrowFileFailure("Cannot open file", path, target.LongPath(), error, GENERIC_WRITE);
+  CopyContent(backup.Get(), file->Handle.Get(), "Cannot write file", path);
+}
+
+FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write) {
   const std::string& path = target.Path();
   if (!target.FolderExists()) target.CreateFolders();
   DWORD error = 0;
@@ -142,12 +176,19 @@ FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> d
     ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
   }
   NewFileBeside replacement(target, kCannotCreate, path);
-  if (!WriteWhole(replacement.Handle(), data, error)) CannotCreate(path, error);
+  write([&](std::span<const uint8_t> piece) {
+    if (!WriteAll(replacement.Handle(), piece, error)) CannotCreate(path, error);
+  });
+  if (!FlushFileBuffers(replacement.Handle())) CannotCreate(path, GetLastError());
   if (!target.MoveOver(replacement.Handle(), {}, error)) {
     ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
   }
   replacement.Keep();
   return replacement.Identity();
+}
+
+FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> data) {
+  return ReplaceWithContent(target, [&](const ContentSink& sink) { sink(data); });
 }
 
 void DeleteTarget(const ContainedTarget& target) {

@@ -3,6 +3,7 @@
 // actions. Each acts on a target whose way from the destination has been checked and is held
 // (ContainedTarget), and through handles wherever the system allows it.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <unordered_set>
 
@@ -18,8 +19,13 @@ using FileIdentities = std::unordered_set<FileIdentity, FileIdentityHash>;
 // planted link there is replaced rather than written through; it is never read-only. A missing
 // Target needs no copy. Raises "Cannot read file "<target>". <reason>" when Target cannot be read
 // and "Cannot write the backup copy "<full path of the copy>". <reason>" when the copy cannot be
-// made.
-void BackupCopy(const ContainedTarget& target, FileIdentities& done);
+// made. True when this call made the copy.
+bool BackupCopy(const ContainedTarget& target, FileIdentities& done);
+
+// Puts Target back as the copy that BackupCopy made of it, in place: the ".bak" file's content
+// is written into Target through Target's own handle. Raises "Cannot read file", "Cannot open
+// file" or "Cannot write file" with the path and the reason.
+void RestoreFromBackup(const ContainedTarget& target);
 
 // Creates the missing folders on Target's way, writes Data to a new file of ours beside Target
 // and moves it over Target in one step, so that Target is replaced only once the new content is
@@ -27,6 +33,11 @@ void BackupCopy(const ContainedTarget& target, FileIdentities& done);
 // create file "<full path>". <reason>" when the new file cannot be created or written, "Cannot
 // replace file ..." when the move fails. Returns the new file's identity.
 FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> data);
+
+// As ReplaceWithData, for content that Write hands, piece by piece, to the sink it is given.
+// When Write raises, the new file is removed and Target is left as it was.
+using ContentSink = std::function<void(std::span<const uint8_t>)>;
+FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write);
 
 // Deletes Target through a handle of its own. A missing file (or folder on its way) is what was
 // wanted; any other failure raises "Cannot delete file "<full path>". <reason>".

@@ -14,8 +14,11 @@
 #include "base/text.h"
 #include "engine/byte_patch_win32.h"
 #include "engine/contained_target_win32.h"
+#include "engine/content_checks_win32.h"
 #include "engine/file_actions_win32.h"
-#include "engine/patch_data.h"
+#include "engine/item_data.h"
+#include "engine/item_refusal.h"
+#include "engine/replace_item_win32.h"
 #include "engine/resource_patch_win32.h"
 #include "engine/target_path_win32.h"
 
@@ -38,6 +41,7 @@ struct ItemFailure {
   std::string Message;
   uint32_t SystemCode = 0;
   FailureCause Cause = FailureCause::Unknown;
+  bool OwnText = false;  // the installer's own text, in the interface's code page
 };
 
 // How a failing item step failed; every failure is caught here, so an item can never end the
@@ -47,6 +51,8 @@ std::optional<ItemFailure> FailureOf(Step&& step) {
   try {
     step();
     return std::nullopt;
+  } catch (const ItemRefusal& refusal) {
+    return ItemFailure{.Message = refusal.Text(), .OwnText = true};
   } catch (const Error& failure) {
     return ItemFailure{failure.Message(), failure.SystemCode(), failure.Cause()};
   } catch (const std::exception& failure) {
@@ -125,12 +131,22 @@ class UpdateRun {
       }
     }
     found.reset();
+    if (!item.SourceHash.empty()) {
+      bool expected = false;
+      if (auto failure = FailureOf([&] { expected = MatchesSourceHash(item, *contained); })) return Skip(*failure);
+      if (!expected) {
+        display_.LogLine(Pick("файл не той версии, что ожидалась"_cp1251, "The file is not the expected version"), Red);
+        return false;
+      }
+    }
+    // A backup puts a failed change back only when it holds the state right before it.
+    bool backed_up = false;
     if (update_.Backup == 1) {
       // Only the first item on a file copies it: a later one would overwrite the original's
       // backup with a half-updated state.
-      if (auto failure = FailureOf([&] { BackupCopy(*contained, backed_up_); })) return Skip(*failure);
+      if (auto failure = FailureOf([&] { backed_up = BackupCopy(*contained, backed_up_); })) return Skip(*failure);
     }
-    if (auto failure = FailureOf([&] { Apply(*contained, item); })) {
+    if (auto failure = FailureOf([&] { Apply(*contained, item, backed_up); })) {
       if (failure->Cause == FailureCause::ChangedInPart) {
         display_.LogLine(Pick("изменён не полностью: "_cp1251, " changed in part: ") +
                              MixedText::System(failure->Message),
@@ -149,17 +165,20 @@ class UpdateRun {
                        error);
   }
 
-  void Apply(ContainedTarget& target, const TFileItem& item) {
+  // A patch's data is decoded first when it is stored compressed; the item's content checks
+  // guard the change.
+  void Apply(ContainedTarget& target, const TFileItem& item, bool backed_up) {
     switch (item.Action) {
       case ActionResourcePatch:
-        ApplyResourcePatch(target, item);
+        ApplyResourcePatch(target, PlainItem(item).Item());
+        CheckChangedFile(item, target, backed_up);
         break;
       case ActionBytePatch:
-        ApplyBytePatch(target, item);
+        ApplyBytePatch(target, PlainItem(item).Item());
+        CheckChangedFile(item, target, backed_up);
         break;
       case ActionReplaceFile: {
-        // A negative DataSize has no data to write: refused before anything is created.
-        const FileIdentity written = ReplaceWithData(target, PatchDataOf(item));
+        const FileIdentity written = ReplaceFromItem(target, item);
         written_.insert(written);
         // The new file needs no copy of its own: the one made before it holds the original.
         backed_up_.insert(written);
@@ -177,8 +196,9 @@ class UpdateRun {
   }
 
   bool Skip(const ItemFailure& failure) {
-    display_.LogLine(
-        Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") + MixedText::System(failure.Message), Red);
+    display_.LogLine(Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") +
+                         (failure.OwnText ? MixedText::Ui(failure.Message) : MixedText::System(failure.Message)),
+                     Red);
     if (failure.Cause == FailureCause::FileInUse) {
       // Closing the program helps; running as administrator would not.
       display_.LogLine(Pick("Файл занят другой программой: закройте её и запустите обновление снова."_cp1251,

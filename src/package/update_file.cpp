@@ -26,6 +26,16 @@ void LoadPicture(TLameIni& ini, TPicture& picture) {
   }
 }
 
+// A content hash of the current section: absent, or exactly one SHA-256 hash.
+std::span<const uint8_t> ReadHash(TLameIni& ini, const char* key) {
+  if (!ini.ValueExists(ini.Section, key)) return {};
+  auto blob = ini.ReadBlobData(ini.Section, key, {});
+  if (blob.size() != kContentHashSize) {
+    throw Error("Invalid package: " + std::string(key) + " of " + ini.Section + " is not a SHA-256 hash");
+  }
+  return blob;
+}
+
 TFileItem ReadItem(TLameIni& ini, int32_t index) {
   ini.Section = kItemSectionPrefix + IntToStr(index);
   TFileItem item;
@@ -47,6 +57,10 @@ TFileItem ReadItem(TLameIni& ini, int32_t index) {
   item.CheckCRC = ini.ReadBool("CheckCRC");
   item.Size = ini.ReadInteger("Size");
   item.CRC = ini.ReadInteger("CRC");
+  item.Codec = ini.ReadInteger("Codec");
+  item.DecodedSize = ini.ReadInteger("DecodedSize");
+  item.SourceHash = ReadHash(ini, "SourceHash");
+  item.ResultHash = ReadHash(ini, "ResultHash");
   return item;
 }
 

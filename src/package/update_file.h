@@ -30,7 +30,16 @@ struct TFileItem {
   uint8_t CheckCRC = 0;
   int32_t Size = 0;
   int32_t CRC = 0;
+  // How Data is stored: 0 as it is, 1 LZMA-compressed, to DecodedSize bytes (engine/item_data.h).
+  int32_t Codec = 0;
+  int32_t DecodedSize = 0;
+  // SHA-256 of the target as it must be before the item and after it: 32 bytes each, or
+  // empty for no check.
+  std::span<const uint8_t> SourceHash;
+  std::span<const uint8_t> ResultHash;
 };
+
+inline constexpr std::size_t kContentHashSize = 32;
 
 class TUpdateFile {
  public:
@@ -50,7 +59,8 @@ class TUpdateFile {
 
   // Clears, then fills the description from a container file. Fails with the container's
   // messages, "Out of memory", or "Invalid package: DataSize of UpdateItem<i> exceeds its
-  // Data" for an item whose DataSize is larger than its Data blob.
+  // Data" for an item whose DataSize is larger than its Data blob, "Invalid package: SourceHash
+  // of UpdateItem<i> is not a SHA-256 hash" for a hash blob that is not 32 bytes long.
   // The items' Data views the reader's bytes: they must outlive the description. The
   // installer's package lies in its mapped image for the whole run, so it holds no second
   // copy of a package that can be hundreds of megabytes.

@@ -171,7 +171,14 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
       {item + "action = resources\ndelete = RCDATA \"\" 0\n", "m:6: an empty resource name"},
       {item + "action = resources\ndelete = RCDATA \"X 0\n", "m:6: a quoted word has no closing '\"'"},
       {item + "action = resources\ndelete = RCDATA Ж 0\n",
-       "m:6: resource name \"Ж\": the character \"Ж\" (U+0416) does not fit code page 1252"},
+       "m:6: resource name \"Ж\": the character \"Ж\" (U+0416) does not fit code page 1252"},      {item + "action = replace\ndata = x\ncompress = zip\n", "m:7: unknown \"compress\" value \"zip\" (lzma or none)"},
+      {item + "action = delete\ncompress = lzma\n", "m:6: \"compress\" does not belong to a delete item"},
+      {item + "action = delete\nresult-hash = " + std::string(64, 'a') + "\n",
+       "m:6: \"result-hash\" does not belong to a delete item"},
+      {item + "action = delete\nsource-hash = " + std::string(63, 'a') + "\n",
+       "m:6: bad \"source-hash\": a SHA-256 hash of 64 hexadecimal digits is expected"},
+      {item + "action = replace\ndata = x\nresult-hash = " + std::string(63, 'a') + "g\n",
+       "m:7: bad \"result-hash\": a SHA-256 hash of 64 hexadecimal digits is expected"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureMessage([&] { ParseManifest(c.text, "m"); }), c.message) << c.text;

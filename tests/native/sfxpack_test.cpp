@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "authoring/bmp_writer.h"
+#include "authoring/content_hash.h"
 #include "authoring/file_io.h"
 #include "authoring/package_listing.h"
 #include "authoring/package_writer.h"
@@ -16,6 +17,7 @@
 #include "authoring/pe_embed.h"
 #include "data/tiny_pe.inc"
 #include "engine/byte_patch_data.h"
+#include "engine/item_data.h"
 #include "package/update_file.h"
 #include "sfxpack_commands.h"
 
@@ -282,6 +284,119 @@ TEST(Sfxpack, EveryCommandHasHelp) {
     EXPECT_NE(help.Out.find(std::string("Usage: sfxpack ") + command), std::string::npos) << help.Out;
   }
   EXPECT_EQ(Sfxpack({"--help"}).Code, 0);
+}
+
+}  // namespace
+}  // namespace sfx
+
+namespace sfx {
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(ContentHash, Sha256KnownAnswersAndTheirText) {
+  EXPECT_EQ(HexText(Sha256(Bytes("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(HexText(Sha256({})), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  const std::string upper = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+  EXPECT_EQ(ParseSha256Text(upper), Sha256(Bytes("abc")));
+  EXPECT_EQ(ParseSha256Text(upper.substr(2)), std::nullopt);
+  EXPECT_EQ(ParseSha256Text(upper + "00"), std::nullopt);
+}
+
+// diff gives every item it makes the hashes of the versions and asks for compressed data;
+// build compresses where that is smaller and writes the hashes as the installer reads them.
+TEST(Sfxpack, DiffWritesHashesAndBuildStoresCompressedData) {
+  TempDir dir;
+  std::string program(60000, ' ');
+  for (std::size_t i = 0; i < program.size(); ++i) program[i] = "mov eax, ebx; call "[i % 19];
+  std::string program_2 = program;
+  program_2.replace(100, 40000, std::string(40000, 'z'));
+  const std::map<std::string, std::string> old_files = {{"app.exe", program}, {"gone.txt", "gone"}};
+  const std::map<std::string, std::string> new_files = {{"app.exe", program_2}, {"new.txt", program}};
+  for (const auto& [name, content] : old_files) dir.Write("old/" + name, content);
+  for (const auto& [name, content] : new_files) dir.Write("new/" + name, content);
+  const std::string stub = dir.Write("sfxpatch.exe", std::span<const uint8_t>(kTinyPe));
+
+  ASSERT_EQ(Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("u.manifest")}).Code, 0);
+  const std::string manifest = Text(ReadWholeFile(dir.File("u.manifest")));
+  const std::string old_hash = HexText(Sha256(Bytes(program)));
+  const std::string new_hash = HexText(Sha256(Bytes(program_2)));
+  EXPECT_NE(manifest.find("name = app.exe\naction = bytes\nfrom = old/app.exe\nto = new/app.exe\ncheck-size = from\n"
+                          "source-hash = " + old_hash + "\nresult-hash = " + new_hash + "\ncompress = lzma\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("name = new.txt\naction = replace\ndata = new/new.txt\nresult-hash = " + old_hash +
+                          "\ncompress = lzma\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("name = gone.txt\naction = delete\n\n"), std::string::npos) << manifest;
+
+  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
+  TUpdateFile update;
+  ByteReader stream(PackageIn(installer));
+  update.LoadFromStream(stream);
+  ASSERT_EQ(update.Items.size(), 3u);
+  const TFileItem& app = update.Items[0];
+  EXPECT_EQ(app.Codec, kCodecLzma);
+  EXPECT_LT(app.DataSize, 1000);
+  EXPECT_EQ(HexText(app.SourceHash), old_hash);
+  EXPECT_EQ(HexText(app.ResultHash), new_hash);
+  // Decoded, the data is the byte patch that makes the new version.
+  const PlainItem plain(app);
+  EXPECT_EQ(plain.Item().DataSize, app.DecodedSize);
+  TUpdateFile decoded;
+  decoded.Items.push_back(plain.Item());
+  EXPECT_EQ(Applied({{"app.exe", program}}, decoded).at("app.exe"), program_2);
+  EXPECT_TRUE(update.Items[1].SourceHash.empty());
+  EXPECT_EQ(update.Items[2].Codec, kCodecLzma);
+
+  Result inspect = Sfxpack({"inspect", dir.File("setup.exe")});
+  ASSERT_EQ(inspect.Code, 0) << inspect.Err;
+  EXPECT_NE(inspect.Out.find("     lzma, " + std::to_string(app.DataSize) + " bytes stored, " +
+                             std::to_string(app.DecodedSize) + " decoded\n"
+                             "     source sha256 " + old_hash + "\n     result sha256 " + new_hash + "\n"),
+            std::string::npos)
+      << inspect.Out;
+}
+
+// Data that LZMA cannot shrink is stored as it is; a hash that is not the named file's is
+// refused, since every installer would then refuse the item.
+TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
+  TempDir dir;
+  std::string noise(5000, 0);
+  std::mt19937 random(7);
+  for (char& c : noise) c = static_cast<char>(random());
+  dir.Write("noise.bin", noise);
+  dir.Write("old.bin", "old");
+  dir.Write("new.bin", "new!");
+  const std::string stub = dir.Write("sfxpatch.exe", std::span<const uint8_t>(kTinyPe));
+  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
+  dir.Write("m1", head + "action = replace\ndata = noise.bin\ncompress = lzma\n");
+  ASSERT_EQ(Sfxpack({"build", dir.File("m1"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
+  TUpdateFile update;
+  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("s.exe"));
+  ByteReader stream(PackageIn(installer));
+  update.LoadFromStream(stream);
+  EXPECT_EQ(update.Items.at(0).Codec, kCodecStored);
+  EXPECT_EQ(update.Items.at(0).DataSize, 5000);
+
+  const std::string wrong = std::string(64, '0');
+  const struct {
+    std::string Manifest;
+    std::string Error;
+  } cases[] = {
+      {head + "action = replace\ndata = new.bin\nresult-hash = " + wrong + "\n",
+       "m:7: the hash is not that of \"new.bin\" (" + HexText(Sha256(Bytes("new!"))) + ")"},
+      {head + "action = bytes\nfrom = old.bin\nto = new.bin\nsource-hash = " + wrong + "\n",
+       "m:8: the hash is not that of \"old.bin\" (" + HexText(Sha256(Bytes("old"))) + ")"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("m", c.Manifest);
+    const Result build = Sfxpack({"build", dir.File("m"), "-o", dir.File("t.exe"), "--stub", stub});
+    EXPECT_EQ(build.Err, "sfxpack: " + dir.File("m") + c.Error.substr(1) + "\n");
+    EXPECT_FALSE(fs::exists(dir.File("t.exe")));
+  }
 }
 
 }  // namespace

@@ -222,6 +222,35 @@ TEST(UpdateFile, FailuresOfTheContainerReachTheCaller) {
   EXPECT_EQ(LoadError(WriteIni(bad)), "cFg (1)!>0");
 }
 
+// The keys of compressed data and content hashes; a package without them reads as before.
+TEST(UpdateFile, ReadsCodecsAndContentHashes) {
+  UpdateSource source = SampleUpdate();
+  source.Items[0].Codec = 1;
+  source.Items[0].DecodedSize = 1234;
+  source.Items[0].SourceHash.assign(32, 0xAB);
+  source.Items[0].ResultHash.assign(32, 0xCD);
+  const Loaded loaded = Load(WriteIni(PackageIni(source)));
+  const TFileItem& item = loaded.Update.Items[0];
+  EXPECT_EQ(item.Codec, 1);
+  EXPECT_EQ(item.DecodedSize, 1234);
+  EXPECT_EQ(Bytes(item.SourceHash), std::vector<uint8_t>(32, 0xAB));
+  EXPECT_EQ(Bytes(item.ResultHash), std::vector<uint8_t>(32, 0xCD));
+  const TFileItem& plain = loaded.Update.Items[1];
+  EXPECT_EQ(plain.Codec, 0);
+  EXPECT_TRUE(plain.SourceHash.empty());
+  EXPECT_TRUE(plain.ResultHash.empty());
+
+  // A hash of another length, or of another type, would silently turn the check off.
+  for (std::size_t size : {0u, 31u, 33u}) {
+    IniFile bad = PackageIni(source);
+    *FindValue(bad, "UpdateItem0", "ResultHash") = BlobValue("ResultHash", std::vector<uint8_t>(size, 1));
+    EXPECT_EQ(LoadError(WriteIni(bad)), "Invalid package: ResultHash of UpdateItem0 is not a SHA-256 hash") << size;
+  }
+  IniFile bad = PackageIni(source);
+  *FindValue(bad, "UpdateItem0", "SourceHash") = StrValue("SourceHash", "abc");
+  EXPECT_EQ(LoadError(WriteIni(bad)), "Invalid package: SourceHash of UpdateItem0 is not a SHA-256 hash");
+}
+
 TEST(UpdateFile, ClearKeepsThePicture) {
   auto [package, update] = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
   update.Clear();

@@ -16,34 +16,13 @@
 #include "base/unique_handle_win32.h"
 #include "driver/driver.h"
 #include "driver/links.h"
+#include "driver/recording_display.h"
 #include "engine/update_run_win32.h"
 
 namespace sfx::test {
 namespace {
 
-// The run as one text: each log call writes its colour as {white}, {lilac} or {red} before its
-// text, a line adds CR LF, and the other calls show as <progress N>, <paint> and <refresh>.
-class RecordingDisplay : public RunDisplay {
- public:
-  std::string transcript;
-  std::vector<TextPiece> pieces;  // every piece logged, with where it came from
-
-  void LogLine(const MixedText& text, uint32_t colour) override {
-    LogText(text, colour);
-    transcript += "\r\n";
-  }
-  void LogText(const MixedText& text, uint32_t colour) override {
-    transcript += colour == White ? "{white}" : colour == Lilac ? "{lilac}" : colour == Red ? "{red}" : "{?}";
-    LogAppend(text);
-  }
-  void LogAppend(const MixedText& text) override {
-    transcript += text.Bytes();
-    pieces.insert(pieces.end(), text.Pieces().begin(), text.Pieces().end());
-  }
-  void SetProgress(int32_t position) override { transcript += "<progress " + std::to_string(position) + ">"; }
-  void PaintPageNow() override { transcript += "<paint>"; }
-  void RefreshPage() override { transcript += "<refresh>"; }
-};
+using RecordingDisplay = RecordingRunDisplay;
 
 constexpr const char* kOpening = "{white}Update file count: %\r\n{white}\r\n<paint><refresh>";
 constexpr const char* kSuccess = "{white}\r\n{white}Update installed successfully !\r\n<progress 0><refresh>";

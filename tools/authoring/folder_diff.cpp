@@ -4,6 +4,7 @@
 #include <map>
 
 #include "authoring/byte_diff.h"
+#include "authoring/content_hash.h"
 #include "authoring/file_io.h"
 #include "base/error.h"
 
@@ -11,6 +12,11 @@ namespace sfx {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Data is stored compressed wherever that makes it smaller.
+constexpr const char* kCompressLine = "compress = lzma";
+
+std::string ResultHashLine(std::span<const uint8_t> content) { return "result-hash = " + HexText(Sha256(content)); }
 
 // The regular files below Root by their path relative to it ('/' between folders), with
 // their sizes.
@@ -97,7 +103,8 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder);
   uint64_t total = 0;
   for (const auto& [relative, size] : new_files) {
-    if (const auto old = old_files.find(relative); old != old_files.end()) total += old->second + size;
+    total += size;
+    if (const auto old = old_files.find(relative); old != old_files.end()) total += old->second;
   }
 
   // Every path of either side once, in order.
@@ -117,7 +124,9 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     if (sides == 2) {
       // The installer makes the folders that a replacement needs.
       if (new_files.at(relative) > 0x7FFFFFFF) throw Error("\"" + relative + "\" is 2 GB or larger, too large for a package");
-      manifest.Item(relative, "replace", {to_line});
+      const std::vector<uint8_t> added = ReadWholeFile((new_folder / fs::path(relative)).string());
+      progress.Advance(added.size());
+      manifest.Item(relative, "replace", {to_line, ResultHashLine(added), kCompressLine});
       continue;
     }
     const std::vector<uint8_t> before = ReadWholeFile((old_folder / fs::path(relative)).string());
@@ -133,10 +142,14 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     if (before.size() > 0x7FFFFFFF) {
       throw Error("\"" + relative + "\": the old file is 2 GB or larger, too large for a size check");
     }
+    // The hashes make the installer refuse a file of another version, and check its work.
+    const std::string source_hash = "source-hash = " + HexText(Sha256(before));
     if (patch.size() < after.size()) {
-      manifest.Item(relative, "bytes", {"from = " + manifest.OldFile(relative), "to = " + manifest.NewFile(relative), "check-size = from"});
+      manifest.Item(relative, "bytes", {"from = " + manifest.OldFile(relative), "to = " + manifest.NewFile(relative), "check-size = from",
+                                        source_hash, ResultHashLine(after), kCompressLine});
     } else {
-      manifest.Item(relative, "replace", {to_line}, "A byte patch would not be smaller than the file.");
+      manifest.Item(relative, "replace", {to_line, source_hash, ResultHashLine(after), kCompressLine},
+                    "A byte patch would not be smaller than the file.");
     }
   }
   diff.ItemCount = manifest.ItemCount();

@@ -18,8 +18,10 @@ struct FolderDiff {
 // Every file below New that differs from its namesake below Old becomes a byte patch with a
 // size check (a replacement when the patch would not be smaller than the file); a file only
 // below New a replacement; a file only below Old a deletion. Items follow the files' paths
-// in order. The manifest names the files relative to ManifestFolder, where it will be
-// written. Progress counts the bytes compared.
+// in order. A changed file's item carries the SHA-256 of both versions (source-hash,
+// result-hash), a new file's the hash of its content; both ask for compressed data. The
+// manifest names the files relative to ManifestFolder, where it will be written. Progress
+// counts the bytes read.
 FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
                        const std::filesystem::path& manifest_folder, Progress& progress);
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "authoring/code_page.h"
+#include "authoring/content_hash.h"
 #include "authoring/resource_type_names.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -38,16 +39,16 @@ struct ActionKind {
 
 const std::array<ActionKind, 5>& Actions() {
   static const std::array<ActionKind, 5> actions = {{
-      {"resources", ActionResourcePatch, {"put", "delete"}, {}},
-      {"bytes", ActionBytePatch, {"from", "to"}, {"from", "to"}},
-      {"replace", ActionReplaceFile, {"data"}, {"data"}},
+      {"resources", ActionResourcePatch, {"put", "delete", "compress", "result-hash"}, {}},
+      {"bytes", ActionBytePatch, {"from", "to", "compress", "result-hash"}, {"from", "to"}},
+      {"replace", ActionReplaceFile, {"data", "compress", "result-hash"}, {"data"}},
       {"delete", ActionDeleteFile, {}, {}},
       {"run", ActionRunFile, {}, {}},
   }};
   return actions;
 }
 
-constexpr std::array<std::string_view, 4> kCommonItemKeys = {"folder", "name", "action", "check-size"};
+constexpr std::array<std::string_view, 5> kCommonItemKeys = {"folder", "name", "action", "check-size", "source-hash"};
 
 class Parser {
  public:
@@ -208,7 +209,9 @@ class Parser {
   }
 
   ManifestItem ReadItem(const Section& section) {
-    const auto entries = Collect(section, {"folder", "name", "action", "check-size", "data", "from", "to", "put", "delete"},
+    const auto entries = Collect(section,
+                                 {"folder", "name", "action", "check-size", "data", "from", "to", "put", "delete",
+                                  "compress", "source-hash", "result-hash"},
                                  {"put", "delete"}, "[item]");
     ManifestItem item;
     item.Line = section.Line;
@@ -266,6 +269,21 @@ class Parser {
       }
     }
 
+    if (const Entry* compress = Find(entries, "compress")) {
+      if (compress->Value != "lzma" && compress->Value != "none") {
+        Fail(compress->Line, "unknown \"compress\" value \"" + compress->Value + "\" (lzma or none)");
+      }
+      item.Compress = compress->Value == "lzma";
+    }
+    if (const Entry* hash = Find(entries, "source-hash")) {
+      item.SourceHash = Hash(*hash);
+      item.SourceHashLine = hash->Line;
+    }
+    if (const Entry* hash = Find(entries, "result-hash")) {
+      item.ResultHash = Hash(*hash);
+      item.ResultHashLine = hash->Line;
+    }
+
     for (const auto& [key, entry] : entries) {
       if (key == "put") item.Resources.push_back(ReadResource(*entry, true));
       if (key == "delete") item.Resources.push_back(ReadResource(*entry, false));
@@ -276,6 +294,12 @@ class Parser {
       Fail(section.Line, "a resources item needs at least one \"put\" or \"delete\"");
     }
     return item;
+  }
+
+  std::vector<uint8_t> Hash(const Entry& entry) const {
+    auto hash = ParseSha256Text(entry.Value);
+    if (!hash) Fail(entry.Line, "bad \"" + entry.Key + "\": a SHA-256 hash of 64 hexadecimal digits is expected");
+    return std::move(*hash);
   }
 
   // Blank-separated words; a word in double quotes may hold blanks and is always a text.

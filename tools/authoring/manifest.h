@@ -41,6 +41,11 @@ struct ManifestItem {
   std::optional<ManifestFile> From;  // bytes
   std::optional<ManifestFile> To;    // bytes
   std::vector<ManifestResource> Resources;
+  bool Compress = false;            // store the data LZMA-compressed when that is smaller
+  std::vector<uint8_t> SourceHash;  // SHA-256 of the target before the item; empty: none
+  std::vector<uint8_t> ResultHash;  // and after it
+  int SourceHashLine = 0;
+  int ResultHashLine = 0;
 };
 
 struct Manifest {

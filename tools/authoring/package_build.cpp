@@ -2,10 +2,13 @@
 
 #include "authoring/byte_diff.h"
 #include "authoring/code_page.h"
+#include "authoring/content_hash.h"
 #include "authoring/file_io.h"
+#include "authoring/lzma_encode.h"
 #include "authoring/package_writer.h"
 #include "authoring/patch_writer.h"
 #include "base/error.h"
+#include "engine/item_data.h"
 #include "package/picture.h"
 #include "package/update_file.h"
 
@@ -85,7 +88,8 @@ class Builder {
   }
 
   UpdateItemSource Item(const ManifestItem& item) const {
-    UpdateItemSource source{.OriginName = item.Name, .Path = item.Folder, .Action = item.Action};
+    UpdateItemSource source{.OriginName = item.Name, .Path = item.Folder, .Action = item.Action,
+                            .SourceHash = item.SourceHash, .ResultHash = item.ResultHash};
     if (item.CheckSize) {
       source.CheckSize = 1;
       source.Size = *item.CheckSize;
@@ -93,10 +97,13 @@ class Builder {
     switch (item.Action) {
       case ActionReplaceFile:
         source.Data = Read(*item.Data);
+        CheckHash(item.ResultHash, item.ResultHashLine, source.Data, *item.Data);
         break;
       case ActionBytePatch: {
         const std::vector<uint8_t> from = Read(*item.From);
         const std::vector<uint8_t> to = Read(*item.To);
+        CheckHash(item.SourceHash, item.SourceHashLine, from, *item.From);
+        CheckHash(item.ResultHash, item.ResultHashLine, to, *item.To);
         source.Data = ComputeBytePatch(from, to);
         if (item.CheckSizeOfFrom) {
           source.CheckSize = 1;
@@ -111,7 +118,26 @@ class Builder {
         break;
     }
     if (source.Data.size() > kLargestData) Fail(item.Line, "the item's data is 2 GB or larger");
+    if (item.Compress && !source.Data.empty()) Compress(source);
     return source;
+  }
+
+  // Stored compressed only when that is smaller: the installer then decodes it.
+  static void Compress(UpdateItemSource& source) {
+    std::vector<uint8_t> compressed = EncodeLzmaData(source.Data);
+    if (compressed.size() >= source.Data.size()) return;
+    source.Codec = kCodecLzma;
+    source.DecodedSize = static_cast<int32_t>(source.Data.size());
+    source.Data = std::move(compressed);
+  }
+
+  // A hash the manifest gives for a file it also names must be that file's: a stale one
+  // would make every installer skip or refuse the item.
+  void CheckHash(const std::vector<uint8_t>& hash, int line, std::span<const uint8_t> bytes,
+                 const ManifestFile& file) const {
+    if (!hash.empty() && Sha256(bytes) != hash) {
+      Fail(line, "the hash is not that of \"" + file.Path + "\" (" + HexText(Sha256(bytes)) + ")");
+    }
   }
 
   std::vector<uint8_t> ResourcePatch(const ManifestItem& item) const {

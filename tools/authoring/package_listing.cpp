@@ -9,7 +9,9 @@
 #include "base/byte_reader.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "authoring/content_hash.h"
 #include "engine/byte_patch_data.h"
+#include "engine/item_data.h"
 #include "engine/patch_data.h"
 #include "engine/resource_patch_data.h"
 #include "package/update_file.h"
@@ -83,9 +85,25 @@ class Lister {
     return key.IsText() ? std::string("\"").append(Text(key.Text)).append("\"") : IntToStr(key.Id);
   }
 
-  std::vector<std::string> PatchDetails(const TFileItem& item) const {
+  // How the data is stored, and the hashes the installer checks.
+  static std::vector<std::string> StorageDetails(const TFileItem& item) {
+    std::vector<std::string> details;
+    if (item.Codec != kCodecStored) {
+      const std::string codec = item.Codec == kCodecLzma ? std::string("lzma") : "codec " + IntToStr(item.Codec);
+      details.push_back(codec + ", " + IntToStr(item.DataSize) + " bytes stored, " + IntToStr(item.DecodedSize) +
+                        " decoded");
+    }
+    if (!item.SourceHash.empty()) details.push_back("source sha256 " + HexText(item.SourceHash));
+    if (!item.ResultHash.empty()) details.push_back("result sha256 " + HexText(item.ResultHash));
+    return details;
+  }
+
+  std::vector<std::string> PatchDetails(const TFileItem& stored) const {
     std::vector<std::string> details;
     try {
+      // Listed as the installer sees it: decoded first.
+      const PlainItem plain(stored);
+      const TFileItem& item = plain.Item();
       const std::span<const uint8_t> data = PatchDataOf(item);
       if (item.Action == ActionBytePatch) {
         const BytePatch patch = ParseBytePatch(data);
@@ -115,7 +133,16 @@ class Lister {
       target += Text(item.OriginName);
       Row row{IntToStr(static_cast<int64_t>(i)), ActionName(item.Action), target, IntToStr(item.DataSize),
               item.CheckSize == 1 ? IntToStr(item.Size) : "-", {}};
-      if (item.Action == ActionBytePatch || item.Action == ActionResourcePatch) row.Details = PatchDetails(item);
+      row.Details = StorageDetails(item);
+      if (item.Action == ActionBytePatch || item.Action == ActionResourcePatch) {
+        for (std::string& detail : PatchDetails(item)) row.Details.push_back(std::move(detail));
+      } else if (item.Codec != kCodecStored) {
+        try {
+          const PlainItem plain(item);
+        } catch (const std::exception& failure) {
+          row.Details.push_back(std::string("the installer would skip this item: ").append(MessageOf(failure)));
+        }
+      }
       rows.push_back(std::move(row));
     }
     std::size_t widths[4] = {};

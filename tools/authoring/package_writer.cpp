@@ -97,6 +97,13 @@ IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture)
         IntValue("Size", item.Size),
         IntValue("CRC", item.CRC),
     };
+    // A package that uses neither stays as every installer before them reads it.
+    if (item.Codec != 0) {
+      section.Values.push_back(IntValue("Codec", item.Codec));
+      section.Values.push_back(IntValue("DecodedSize", item.DecodedSize));
+    }
+    if (!item.SourceHash.empty()) section.Values.push_back(BlobValue("SourceHash", item.SourceHash));
+    if (!item.ResultHash.empty()) section.Values.push_back(BlobValue("ResultHash", item.ResultHash));
   }
   return file;
 }

@@ -18,6 +18,12 @@ struct UpdateItemSource {
   uint8_t CheckCRC = 0;
   int32_t Size = 0;
   int32_t CRC = 0;
+  // Written only when Codec is not 0: Data is then compressed, to DecodedSize bytes.
+  int32_t Codec = 0;
+  int32_t DecodedSize = 0;
+  // SHA-256 of the target before and after the item; written only when not empty.
+  std::vector<uint8_t> SourceHash;
+  std::vector<uint8_t> ResultHash;
 };
 
 struct UpdateSource {

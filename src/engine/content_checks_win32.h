@@ -1,0 +1,27 @@
+#pragma once
+// The content checks of an update item: its target must have the hash the item was made for
+// before it is changed ("SourceHash"), and the hash the item promises afterwards
+// ("ResultHash"). An item without a hash has no such check.
+#include <string>
+
+#include "engine/contained_target_win32.h"
+#include "package/update_file.h"
+
+namespace sfx {
+
+// False when Item has a SourceHash that Target's content does not match (a missing target
+// matches nothing). A target that exists but cannot be read raises its reason.
+bool MatchesSourceHash(const TFileItem& item, const ContainedTarget& target);
+
+// Before a replacement stored as it is gets written: its data must match its ResultHash, else
+// the ItemRefusal "The update data is damaged" is raised and nothing has been touched.
+// (Compressed data is checked as it is decoded: replace_item_win32.h.)
+void CheckReplacementData(const TFileItem& plain);
+
+// After a change in place (a byte or resource patch): Target must match Item's ResultHash.
+// When it does not, Target is put back from its backup when this item made one (BackedUp) and
+// the ItemRefusal that says so is raised; without such a backup, or when putting it back
+// fails, the ItemRefusal says that the file is damaged.
+void CheckChangedFile(const TFileItem& item, const ContainedTarget& target, bool backed_up);
+
+}  // namespace sfx

@@ -1,0 +1,108 @@
+#include "engine/lzma_data.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/error.h"
+#include "engine/item_data.h"
+
+// The SDK's Types.h includes <windows.h> on Windows for declarations the decoder's interface
+// never uses; this file stays portable without them.
+#pragma push_macro("_WIN32")
+#undef _WIN32
+#include <LzmaDec.h>
+#pragma pop_macro("_WIN32")
+
+namespace sfx {
+namespace {
+
+void* Allocate(void*, size_t size) { return size == 0 ? nullptr : std::malloc(size); }
+void Release(void*, void* address) { std::free(address); }
+
+ISzAlloc allocator{Allocate, Release};
+
+// The decoder's probability tables, released on every path.
+class ProbabilityTables {
+ public:
+  explicit ProbabilityTables(std::span<const uint8_t> header) {
+    LzmaDec_Construct(&state_);
+    const SRes result = LzmaDec_AllocateProbs(&state_, header.data(), static_cast<unsigned>(header.size()), &allocator);
+    if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
+    if (result != SZ_OK) ThrowDamagedData();
+  }
+  ~ProbabilityTables() { LzmaDec_FreeProbs(&state_, &allocator); }
+  ProbabilityTables(const ProbabilityTables&) = delete;
+  ProbabilityTables& operator=(const ProbabilityTables&) = delete;
+
+  CLzmaDec& State() { return state_; }
+
+ private:
+  CLzmaDec state_;
+};
+
+}  // namespace
+
+DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size) {
+  if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData) ThrowDamagedData();
+  // Sized before the decoder runs: it writes into this buffer and never beyond its end, and
+  // with the whole output as its window it needs no dictionary of the size the header names.
+  DecodedBytes decoded;
+  // One byte at least, so that even an empty result has a buffer to point at.
+  OutOfMemoryAsError([&] { decoded.Bytes = std::make_unique_for_overwrite<uint8_t[]>(decoded_size + 1); });
+  decoded.Size = decoded_size;
+  const std::span<const uint8_t> stream = stored.subspan(kLzmaHeaderSize);
+  SizeT written = decoded_size;
+  SizeT consumed = stream.size();
+  ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+  const SRes result = LzmaDecode(decoded.Bytes.get(), &written, stream.data(), &consumed,
+                                 stored.data(), kLzmaHeaderSize, LZMA_FINISH_END, &status, &allocator);
+  if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
+  const bool finished = status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK;
+  if (result != SZ_OK || !finished || written != decoded_size || consumed != stream.size()) ThrowDamagedData();
+  return decoded;
+}
+
+void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
+                      const std::function<void(std::span<const uint8_t>)>& sink) {
+  if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData) ThrowDamagedData();
+  ProbabilityTables tables(stored.first(kLzmaHeaderSize));
+  CLzmaDec& state = tables.State();
+  // Every distance in the stream is below both the dictionary size and what has been
+  // decoded so far, so a window of the smaller of the two serves.
+  const std::size_t window = std::min<std::size_t>(state.prop.dicSize, std::max<std::size_t>(decoded_size, 1));
+  if (window > kLargestLzmaWindow) ThrowDamagedData();
+  std::unique_ptr<uint8_t[]> buffer;
+  OutOfMemoryAsError([&] { buffer = std::make_unique_for_overwrite<uint8_t[]>(window); });
+  state.dic = buffer.get();
+  state.dicBufSize = window;
+  LzmaDec_Init(&state);
+
+  std::span<const uint8_t> input = stored.subspan(kLzmaHeaderSize);
+  std::size_t remaining = decoded_size;
+  for (;;) {
+    if (state.dicPos == window) state.dicPos = 0;
+    const std::size_t start = state.dicPos;
+    const std::size_t piece = std::min(window - start, remaining);
+    // Only the piece that ends the data must end the stream.
+    const ELzmaFinishMode finish = piece == remaining ? LZMA_FINISH_END : LZMA_FINISH_ANY;
+    SizeT consumed = input.size();
+    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+    const SRes result = LzmaDec_DecodeToDic(&state, start + piece, input.data(), &consumed, finish, &status);
+    input = input.subspan(consumed);
+    const std::size_t produced = state.dicPos - start;
+    if (result != SZ_OK || produced > remaining) ThrowDamagedData();
+    if (produced != 0) sink(std::span<const uint8_t>(buffer.get() + start, produced));
+    remaining -= produced;
+    if (remaining == 0) {
+      const bool finished =
+          status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK;
+      if (!finished || !input.empty()) ThrowDamagedData();
+      return;
+    }
+    // A stream that ends, or data that runs out, before the declared size.
+    if (status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_NEEDS_MORE_INPUT) ThrowDamagedData();
+    if (produced == 0 && consumed == 0) ThrowDamagedData();
+  }
+}
+
+}  // namespace sfx

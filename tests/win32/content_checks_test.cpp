@@ -1,0 +1,283 @@
+// Compressed item data and content hashes in the update run, over real files: compressed data
+// installs as if it were stored plain, damaged data changes nothing, a target of another
+// version is left untouched, and a result that is not the promised one never stays unnoticed.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "authoring/lzma_encode.h"
+#include "authoring/patch_writer.h"
+#include "base/cp1251.h"
+#include "base/language.h"
+#include "driver/driver.h"
+#include "driver/recording_display.h"
+#include "engine/content_hash_win32.h"
+#include "engine/item_data.h"
+#include "engine/update_run_win32.h"
+
+namespace sfx::test {
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> HashOf(std::string_view text) {
+  const Sha256Digest digest = Sha256OfBytes(Bytes(text));
+  return {digest.begin(), digest.end()};
+}
+
+std::string Heading(const std::string& name, int index) {
+  return "{white}Updating [{lilac}" + name + "{white}]  ...  <progress " + std::to_string(index) + "><refresh>";
+}
+
+constexpr const char* kOk = "{white}OK\r\n";
+constexpr const char* kSkipped = "{red} has been skipped, error: ";
+
+// Text that LZMA shrinks well, as a program's would.
+std::string Content(const std::string& seed) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += seed + " line " + std::to_string(i % 37) + "\r\n";
+  return text;
+}
+
+class ContentChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetInterfaceLanguage(kEnglish);
+    update_.DefaultDir = folder_.Path();
+  }
+  void TearDown() override { SetInterfaceLanguage(kEnglish); }
+
+  TFileItem& Add(TFileItem item, std::vector<uint8_t> data = {}) {
+    const auto& kept = data_.emplace_back(std::move(data));
+    item.Data = kept;
+    if (item.DataSize == 0) item.DataSize = static_cast<int32_t>(kept.size());
+    return update_.Items.emplace_back(std::move(item));
+  }
+  // Item with Data stored LZMA-compressed.
+  TFileItem& AddCompressed(TFileItem item, const std::vector<uint8_t>& plain, std::size_t cut = 0,
+                           uint32_t dictionary = kLzmaDictionary) {
+    std::vector<uint8_t> stored = EncodeLzmaData(plain, dictionary);
+    stored.resize(stored.size() - cut);
+    item.Codec = kCodecLzma;
+    item.DecodedSize = static_cast<int32_t>(plain.size());
+    return Add(std::move(item), std::move(stored));
+  }
+  // A hash blob that lives as long as the test.
+  std::span<const uint8_t> Keep(std::vector<uint8_t> hash) { return data_.emplace_back(std::move(hash)); }
+
+  std::string Run() {
+    RecordingRunDisplay display;
+    RunUpdate(update_, display);
+    pieces_ = display.pieces;
+    return display.transcript;
+  }
+  std::string File(const std::string& name) const { return folder_.File(name); }
+  // The names in the destination folder, so that a temporary file left behind shows.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA((folder_.Path() + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempFolder folder_;
+  TUpdateFile update_;
+  std::deque<std::vector<uint8_t>> data_;
+  std::vector<TextPiece> pieces_;
+};
+
+TEST(ContentHash, TheSystemsSha256GivesTheKnownAnswers) {
+  EXPECT_EQ(HashOf("abc"), (std::vector<uint8_t>{0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
+                                                 0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
+                                                 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad}));
+  TempFolder folder;
+  // Longer than one read of the file hash, so that the pieces join up.
+  std::string big(3 << 20, 'q');
+  big[(1 << 20) + 5] = 'x';
+  WriteFileBytes(folder.File("big.bin"), Bytes(big));
+  const Sha256Digest of_file = Sha256OfFile(folder.File("big.bin"));
+  EXPECT_EQ(std::vector<uint8_t>(of_file.begin(), of_file.end()), HashOf(big));
+}
+
+TEST_F(ContentChecksTest, CompressedReplacementsAndBytePatchesInstallAsTheirPlainForms) {
+  const std::string old_program = Content("old");
+  const std::string new_program = Content("new") + "tail";
+  WriteFileBytes(File("app.exe"), Bytes(old_program));
+  WriteFileBytes(File("readme.txt"), Bytes("old readme"));
+  AddCompressed({.OriginName = "app.exe", .Action = ActionBytePatch},
+                WriteBytePatch({.NewLength = static_cast<int32_t>(new_program.size()), .PatchMode = 1,
+                                .Records = {{.Offset = 0, .Bytes = Bytes(new_program)}}}));
+  AddCompressed({.OriginName = "readme.txt", .Action = ActionReplaceFile}, Bytes(Content("readme")));
+  AddCompressed({.OriginName = "empty.txt", .Action = ActionReplaceFile}, {});
+  // Decoded through a window far smaller than the file, as a file larger than the encoder's
+  // dictionary is; its hash is taken as it is written.
+  std::string large;
+  for (int i = 0; i < 30; ++i) large += Content("part " + std::to_string(i));
+  AddCompressed({.OriginName = "large.dat", .Action = ActionReplaceFile, .ResultHash = Keep(HashOf(large))},
+                Bytes(large), 0, 4096);
+  ASSERT_LT(update_.Items[1].DataSize, update_.Items[1].DecodedSize / 10);
+
+  EXPECT_EQ(Run().find("{red}"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(File("large.dat")), Bytes(large));
+  EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(new_program));
+  EXPECT_EQ(ReadFileBytes(File("readme.txt")), Bytes(Content("readme")));
+  EXPECT_EQ(ReadFileBytes(File("empty.txt")), Bytes(""));
+}
+
+TEST_F(ContentChecksTest, DamagedCompressedDataChangesNothing) {
+  WriteFileBytes(File("app.exe"), Bytes("old program"));
+  WriteFileBytes(File("readme.txt"), Bytes("old readme"));
+  AddCompressed({.OriginName = "app.exe", .Action = ActionBytePatch},
+                WriteBytePatch({.NewLength = 3, .PatchMode = 1, .Records = {{.Offset = 0, .Bytes = Bytes("new")}}}), 3);
+  AddCompressed({.OriginName = "readme.txt", .Action = ActionReplaceFile}, Bytes(Content("readme")), 1);
+  TFileItem& wrong_size = AddCompressed({.OriginName = "readme.txt", .Action = ActionReplaceFile}, Bytes("x"));
+  wrong_size.DecodedSize = 2;
+  TFileItem& unknown = AddCompressed({.OriginName = "readme.txt", .Action = ActionReplaceFile}, Bytes("x"));
+  unknown.Codec = 7;
+
+  const std::string damaged = std::string(kSkipped) + "The update data is damaged\r\n";
+  EXPECT_EQ(Run(), "{white}Update file count: 4\r\n{white}\r\n<paint><refresh>" + Heading("app.exe", 0) + damaged +
+                       Heading("readme.txt", 1) + damaged + Heading("readme.txt", 2) + damaged +
+                       Heading("readme.txt", 3) + kSkipped +
+                       "The update data is compressed in a way this installer does not know\r\n"
+                       "{white}\r\n{red}Update finished with errors: 4 of 4 files not updated !\r\n<progress 0><refresh>");
+  EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes("old program"));
+  EXPECT_EQ(ReadFileBytes(File("readme.txt")), Bytes("old readme"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"app.exe", "readme.txt"}));
+}
+
+TEST_F(ContentChecksTest, ATargetOfAnotherVersionIsSkippedUntouched) {
+  WriteFileBytes(File("app.exe"), Bytes("version 1, changed by the user"));
+  WriteFileBytes(File("data.bin"), Bytes("version 1"));
+  update_.Backup = 1;
+  const auto v1 = Keep(HashOf("version 1"));
+  Add({.OriginName = "app.exe", .Action = ActionBytePatch, .SourceHash = v1},
+      WriteBytePatch({.NewLength = 1, .PatchMode = 0}));
+  Add({.OriginName = "app.exe", .Action = ActionReplaceFile, .SourceHash = v1}, Bytes("version 2"));
+  Add({.OriginName = "app.exe", .Action = ActionDeleteFile, .SourceHash = v1});
+  // A missing target is no version at all: a replacement with a source hash creates nothing.
+  Add({.OriginName = "missing.bin", .Action = ActionReplaceFile, .SourceHash = v1}, Bytes("version 2"));
+  // The expected version is changed.
+  Add({.OriginName = "data.bin", .Action = ActionReplaceFile, .SourceHash = v1}, Bytes("version 2"));
+
+  const std::string other = "{red}The file is not the expected version\r\n";
+  const std::string transcript = Run();
+  EXPECT_NE(transcript.find(Heading("app.exe", 0) + other + Heading("app.exe", 1) + other + Heading("app.exe", 2) +
+                            other + Heading("missing.bin", 3) + other + Heading("data.bin", 4) + kOk),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes("version 1, changed by the user"));
+  EXPECT_EQ(ReadFileBytes(File("data.bin")), Bytes("version 2"));
+  // Skipped before the backup step: nothing of the skipped items' targets was copied.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"app.exe", "data.bin", "data.bin.bak"}));
+}
+
+TEST_F(ContentChecksTest, MatchingHashesBeforeAndAfterReportOk) {
+  WriteFileBytes(File("app.exe"), Bytes("version 1"));
+  WriteFileBytes(File("readme.txt"), Bytes("readme 1"));
+  Add({.OriginName = "app.exe", .Action = ActionBytePatch, .SourceHash = Keep(HashOf("version 1")),
+       .ResultHash = Keep(HashOf("version 2"))},
+      WriteBytePatch({.NewLength = 9, .PatchMode = 0, .Records = {{.Offset = 8, .Bytes = {'2'}}}}));
+  AddCompressed({.OriginName = "readme.txt", .Action = ActionReplaceFile, .SourceHash = Keep(HashOf("readme 1")),
+                 .ResultHash = Keep(HashOf(Content("readme 2")))},
+                Bytes(Content("readme 2")));
+  EXPECT_EQ(Run().find("{red}"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes("version 2"));
+  EXPECT_EQ(ReadFileBytes(File("readme.txt")), Bytes(Content("readme 2")));
+}
+
+// A replacement whose content is not the promised one is never written: the target keeps its
+// old content and no temporary file is left beside it.
+TEST_F(ContentChecksTest, AReplacementOfTheWrongContentNeverReachesItsTarget) {
+  WriteFileBytes(File("readme.txt"), Bytes("readme 1"));
+  Add({.OriginName = "readme.txt", .Action = ActionReplaceFile, .ResultHash = Keep(HashOf("readme 2"))},
+      Bytes("readme 2, damaged"));
+  AddCompressed({.OriginName = "new.txt", .Action = ActionReplaceFile, .ResultHash = Keep(HashOf("new"))},
+                Bytes(Content("not new")));
+  const std::string transcript = Run();
+  const std::string damaged = std::string(kSkipped) + "The update data is damaged\r\n";
+  EXPECT_NE(transcript.find(Heading("readme.txt", 0) + damaged + Heading("new.txt", 1) + damaged), std::string::npos)
+      << transcript;
+  EXPECT_EQ(ReadFileBytes(File("readme.txt")), Bytes("readme 1"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"readme.txt"});
+}
+
+// A change in place that leaves another content than promised is undone from the backup this
+// item made; without one the log says that the file is damaged.
+TEST_F(ContentChecksTest, AChangeInPlaceWithTheWrongResultIsPutBackOrReportedDamaged) {
+  const auto patch = WriteBytePatch({.NewLength = 9, .PatchMode = 0, .Records = {{.Offset = 8, .Bytes = {'3'}}}});
+  const auto promised = Keep(HashOf("version 2"));
+  for (uint8_t backup : {1, 0}) {
+    SCOPED_TRACE(backup);
+    TempFolder folder;
+    update_ = {};
+    update_.DefaultDir = folder.Path();
+    update_.Backup = backup;
+    WriteFileBytes(folder.File("app.exe"), Bytes("version 1"));
+    Add({.OriginName = "app.exe", .Action = ActionBytePatch, .ResultHash = promised}, patch);
+    const std::string transcript = Run();
+    if (backup == 1) {
+      EXPECT_NE(transcript.find(Heading("app.exe", 0) + kSkipped +
+                                "The changed file is not the expected version; it has been put back from its backup\r\n"),
+                std::string::npos)
+          << transcript;
+      EXPECT_EQ(ReadFileBytes(folder.File("app.exe")), Bytes("version 1"));
+    } else {
+      EXPECT_NE(transcript.find(Heading("app.exe", 0) + kSkipped +
+                                "The changed file is not the expected version and could not be put back: the file is "
+                                "damaged\r\n"),
+                std::string::npos)
+          << transcript;
+      EXPECT_EQ(ReadFileBytes(folder.File("app.exe")), Bytes("version 3"));
+    }
+  }
+}
+
+// A backup made by an earlier item holds the state before that item, not before this one:
+// putting it back would undo the earlier item as well.
+TEST_F(ContentChecksTest, OnlyTheBackupMadeRightBeforeTheChangeIsPutBack) {
+  WriteFileBytes(File("app.exe"), Bytes("version 1"));
+  update_.Backup = 1;
+  Add({.OriginName = "app.exe", .Action = ActionBytePatch},
+      WriteBytePatch({.NewLength = 9, .PatchMode = 0, .Records = {{.Offset = 8, .Bytes = {'2'}}}}));
+  Add({.OriginName = "app.exe", .Action = ActionBytePatch, .ResultHash = Keep(HashOf("version 3"))},
+      WriteBytePatch({.NewLength = 9, .PatchMode = 0, .Records = {{.Offset = 8, .Bytes = {'4'}}}}));
+  const std::string transcript = Run();
+  EXPECT_NE(transcript.find(Heading("app.exe", 1) + kSkipped + "The changed file is not the expected version and "
+                            "could not be put back: the file is damaged\r\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(ReadFileBytes(File("app.exe.bak")), Bytes("version 1"));
+}
+
+TEST_F(ContentChecksTest, RussianTextsAreTheInterfacesOwn) {
+  SetInterfaceLanguage(kRussian);
+  WriteFileBytes(File("app.exe"), Bytes("version 1"));
+  Add({.OriginName = "app.exe", .Action = ActionReplaceFile, .SourceHash = Keep(HashOf("other"))}, Bytes("v2"));
+  Add({.OriginName = "app.exe", .Action = ActionReplaceFile, .ResultHash = Keep(HashOf("other"))}, Bytes("v2"));
+  const std::string transcript = Run();
+  EXPECT_NE(transcript.find("]  ...  <progress 0><refresh>{red}" + std::string("файл не той версии, что ожидалась"_cp1251) +
+                            "\r\n"),
+            std::string::npos)
+      << transcript;
+  EXPECT_NE(transcript.find("{red}" + std::string("пропущен из-за ошибки: данные обновления повреждены"_cp1251) + "\r\n"),
+            std::string::npos)
+      << transcript;
+  // Both are interface texts, converted with the interface's code page.
+  for (const TextPiece& piece : pieces_) {
+    if (piece.Bytes.find("данные"_cp1251) != std::string::npos || piece.Bytes.find("версии"_cp1251) != std::string::npos) {
+      EXPECT_EQ(piece.Source, TextSource::Interface) << piece.Bytes;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sfx::test
