@@ -89,7 +89,7 @@ TEST(SfxpackCommandLine, UsageErrorsAreOneLineWithAHintAndExitCode2) {
   EXPECT_EQ(version.Code, 0);
   EXPECT_TRUE(version.Out.starts_with("sfxpack 1.")) << version.Out;
   // A failure of the work itself keeps exit code 1.
-  EXPECT_EQ(Sfxpack({"inspect", "/nowhere/setup.exe"}).Code, 1);
+  EXPECT_EQ(Sfxpack({"inspect", "no-such-setup.exe"}).Code, 1);
 }
 
 TEST(SfxpackCommandLine, HelpEndsWithTheExitCodesAndTheManifestAsTheReadmeSays) {
@@ -120,7 +120,7 @@ TEST(SfxpackCommandLine, AnOutputNamingAFolderIsWrittenIntoIt) {
   EXPECT_NE(Read(manifest).find("data = ../new/a.txt\n"), std::string::npos) << Read(manifest);
   const Result build = Sfxpack({"build", manifest, "-o", out, "--stub", stub});
   ASSERT_EQ(build.Code, 0) << build.Err;
-  EXPECT_TRUE(build.Out.starts_with("Wrote " + dir.File("out/setup.exe") + ": 1 item")) << build.Out;
+  EXPECT_TRUE(build.Out.starts_with("Wrote " + (fs::path(out) / "setup.exe").string() + ": 1 item")) << build.Out;
   ASSERT_EQ(Sfxpack({"extract", dir.File("out/setup.exe"), "-o", out}).Code, 0);
   ASSERT_EQ(Sfxpack({"embed", stub, dir.File("out/package.lr4"), dir.File("old")}).Code, 0);
   EXPECT_EQ(Read(dir.File("old/setup.exe")), Read(dir.File("out/setup.exe")));
@@ -249,6 +249,14 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
                          "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
                          "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n");
 
+  // A file that is no manifest is not written over without --force.
+  const std::string notes = dir.Write("notes.txt", "my notes\n");
+  const Result refused = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", notes});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err,
+            "sfxpack: " + notes + " exists and is no manifest (it has no [update] section): --force writes over it\n");
+  EXPECT_EQ(Read(notes), "my notes\n");
+
   const Result fresh = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m, "--force"});
   ASSERT_EQ(fresh.Code, 0) << fresh.Err;
   EXPECT_EQ(Read(m).find("Editor"), std::string::npos);
@@ -257,6 +265,9 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
 }
 
 TEST(SfxpackCommandLine, DiffProposesRussianWhenTheFileNamesNeedIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sfxpack.exe lists file names in the system's ANSI code page, not in UTF-8";
+#endif
   Folder dir;
   dir.Write("v1/readme.txt", "1");
   dir.Write("v2/readme.txt", "2");

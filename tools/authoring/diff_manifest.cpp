@@ -1,6 +1,6 @@
 #include "authoring/diff_manifest.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "authoring/manifest.h"
 #include "base/error.h"
@@ -55,6 +55,16 @@ std::string WithLanguageForNames(std::string fresh) {
   std::string cyrillic = fresh;
   cyrillic.replace(at, kWestern.size(), "\nlanguage = ru\n");
   return Reads(cyrillic) ? cyrillic : fresh;
+}
+
+bool HasSettingsSection(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (Trim(text.substr(at, end - at)) == "[update]") return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 std::string KeepSettings(std::string_view existing, std::string_view fresh) {

@@ -11,6 +11,9 @@ namespace sfx {
 // file names in its language's code page).
 std::string WithLanguageForNames(std::string fresh);
 
+// True when Text has an "[update]" line: a manifest, however unfinished.
+bool HasSettingsSection(std::string_view text);
+
 // The settings part of Existing (everything before its first item: [update] with its keys
 // and the comments among them) followed by the items of Fresh. The comment lines right
 // above an item belong to it and go with it.

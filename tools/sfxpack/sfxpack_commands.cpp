@@ -185,8 +185,17 @@ void Diff(const Options& options, Progress& progress, std::ostream& out, std::os
   // A manifest written before keeps the vendor's settings and comments; only the items are new.
   std::error_code error;
   const bool keep = !options.Force && fs::is_regular_file(output, error);
-  const std::string manifest =
-      keep ? KeepSettings(Text(ReadWholeFile(output)), diff.Manifest) : WithLanguageForNames(diff.Manifest);
+  std::string manifest;
+  if (keep) {
+    const std::string existing = Text(ReadWholeFile(output));
+    // Another file named by mistake is not written over.
+    if (!HasSettingsSection(existing)) {
+      throw Error(output + " exists and is no manifest (it has no [update] section): --force writes over it");
+    }
+    manifest = KeepSettings(existing, diff.Manifest);
+  } else {
+    manifest = WithLanguageForNames(diff.Manifest);
+  }
   Warn(DiffWarnings(manifest, output, diff.ItemCount), err);
   WriteWholeFile(output, std::span(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()));
   const std::size_t items = diff.ItemCount;
