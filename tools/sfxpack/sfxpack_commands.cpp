@@ -283,7 +283,7 @@ int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std
     if (extract->parsed()) Extract(options, out);
     if (diff->parsed()) Diff(options, progress, out, err);
     if (embed->parsed()) Embed(options, progress, out);
-    return 0;
+    return kExitDone;
   } catch (const Error& failure) {
     err << "sfxpack: " << failure.Message() << "\n";
   } catch (const fs::filesystem_error& failure) {
@@ -291,7 +291,7 @@ int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std
   } catch (const std::bad_alloc&) {
     err << "sfxpack: out of memory\n";
   }
-  return 1;
+  return kExitFailed;
 }
 
 }  // namespace sfx
