@@ -15,11 +15,11 @@
 #include "authoring/package_writer.h"
 #include "authoring/patch_writer.h"
 #include "authoring/pe_embed.h"
-#include "data/tiny_pe.inc"
 #include "engine/byte_patch_data.h"
 #include "engine/item_data.h"
 #include "package/update_file.h"
 #include "sfxpack_commands.h"
+#include "sfxpack_stub_fixture.h"
 
 namespace sfx {
 namespace {
@@ -116,7 +116,7 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
       {"data/levels/one.dat", "level"}};
   for (const auto& [name, content] : old_files) dir.Write("old/" + name, content);
   for (const auto& [name, content] : new_files) dir.Write("new/" + name, content);
-  const std::string stub = dir.Write("sfxpatch.exe", std::span<const uint8_t>(kTinyPe));
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
 
   Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("update.manifest")});
   ASSERT_EQ(diff.Code, 0) << diff.Err;
@@ -174,13 +174,14 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
 
 TEST(Sfxpack, EmbedPutsAReadyPackageIntoAStubAndReplacesAnEarlierOne) {
   TempDir dir;
-  const std::string stub = dir.Write("stub.exe", std::span<const uint8_t>(kTinyPe));
-  const std::string first = dir.Write("first.lr4", "first package");
-  const std::string second = dir.Write("second.lr4", "second, longer package");
+  const std::string stub = dir.Write("stub.exe", TestStub());
+  const std::vector<uint8_t> second_package = WriteIni(PackageIni(UpdateSource{.ProjectName = "second, longer"}));
+  const std::string first = dir.Write("first.lr4", WriteIni(PackageIni(UpdateSource{.ProjectName = "first"})));
+  const std::string second = dir.Write("second.lr4", second_package);
   ASSERT_EQ(Sfxpack({"embed", stub, first, dir.File("one.exe")}).Code, 0);
   ASSERT_EQ(Sfxpack({"embed", dir.File("one.exe"), second, dir.File("two.exe")}).Code, 0);
   const std::vector<uint8_t> two = ReadWholeFile(dir.File("two.exe"));
-  EXPECT_EQ(Text(std::vector<uint8_t>(PackageIn(two).begin(), PackageIn(two).end())), "second, longer package");
+  EXPECT_EQ(std::vector<uint8_t>(PackageIn(two).begin(), PackageIn(two).end()), second_package);
 }
 
 TEST(Sfxpack, InspectListsPatchesAndSaysWhatTheInstallerWould) {
@@ -211,12 +212,12 @@ TEST(Sfxpack, InspectListsPatchesAndSaysWhatTheInstallerWould) {
 
   // A package the installer cannot load fails with the message of its error box.
   IniFile bad;
-  bad.Magic = "cFx";
+  bad.Version = 2;
   const std::string bad_file = dir.Write("bad.lr4", WriteIni(bad));
   Result refused = Sfxpack({"inspect", bad_file});
   EXPECT_EQ(refused.Code, 1);
-  EXPECT_EQ(refused.Err, "sfxpack: " + bad_file + ": cFg!>cFx\n");
-  const std::string stub = dir.Write("stub.exe", std::span<const uint8_t>(kTinyPe));
+  EXPECT_EQ(refused.Err, "sfxpack: " + bad_file + ": cFg (1)!>2\n");
+  const std::string stub = dir.Write("stub.exe", TestStub());
   EXPECT_EQ(Sfxpack({"inspect", stub}).Err, "sfxpack: " + stub + ": Resource LR4 not found\n");
   EXPECT_EQ(Sfxpack({"extract", file, "-o", dir.File("out.lr4")}).Err,
             "sfxpack: " + file + ": not an installer (no PE file)\n");
@@ -224,8 +225,9 @@ TEST(Sfxpack, InspectListsPatchesAndSaysWhatTheInstallerWould) {
 
 TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   TempDir dir;
-  const std::string stub = dir.Write("stub.exe", std::span<const uint8_t>(kTinyPe));
+  const std::string stub = dir.Write("stub.exe", TestStub());
   const std::string head = "[update]\nlanguage = en\n";
+  const std::string other_program = dir.Write("other.exe", std::span<const uint8_t>(kTinyPe));
   dir.Write("data/empty.bin", "");
   dir.Write("data/a.txt", "a");
   dir.Write("data/not-a-picture.bmp", "BM but nothing more");
@@ -249,7 +251,8 @@ TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
        m + ":3: \"data/not-a-picture.bmp\" is not a BMP picture that the installer can show: Invalid bitmap"},
       {"a document that does not fit the code page", "[update]\nlanguage = ru\ndocument = guide\ndocument-file = data/guide.txt\n",
        {"--stub", stub}, m + ":4: \"data/guide.txt\": the character \"ß\" (U+00DF) does not fit code page 1251"},
-      {"a stub that is no PE file", head, {"--stub", dir.File("data/a.txt")}, dir.File("data/a.txt") + ": Invalid PE file: no DOS header"},
+      {"a stub that is no PE file", head, {"--stub", dir.File("data/a.txt")}, dir.File("data/a.txt") + " is not an installer stub"},
+      {"a program that is no stub of ours", head, {"--stub", other_program}, other_program + " is not an installer stub"},
       {"no stub beside sfxpack", head, {},
        "no sfxpatch.exe beside sfxpack (\"" + (fs::path("/nowhere") / "sfxpatch.exe").string() +
            "\"): give the installer stub with --stub"},
@@ -271,10 +274,6 @@ TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   EXPECT_EQ(Sfxpack({"diff", dir.File("nothing"), dir.File("data"), "-o", dir.File("d.manifest")}).Err,
             "sfxpack: \"" + dir.File("nothing") + "\" is not a folder\n");
   EXPECT_FALSE(fs::exists(dir.File("d.manifest")));
-  // A command line that cannot be parsed is a usage error, told as such.
-  const Result usage = Sfxpack({"build", m});
-  EXPECT_NE(usage.Code, 0);
-  EXPECT_NE(usage.Err.find("--output is required"), std::string::npos) << usage.Err;
 }
 
 TEST(Sfxpack, EveryCommandHasHelp) {

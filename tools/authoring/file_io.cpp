@@ -45,7 +45,8 @@ void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)), partial_(path_ + ".partial") {
   out_.open(partial_, std::ios::binary | std::ios::trunc);
-  if (!out_) throw Error("Cannot create \"" + partial_ + "\": " + std::strerror(errno));
+  // The partial name is ours: messages name the file the user asked for.
+  if (!out_) throw Error("Cannot create \"" + path_ + "\": " + std::strerror(errno));
 }
 
 OutputFile::~OutputFile() {
@@ -63,19 +64,19 @@ void OutputFile::Fail(const std::string& what) {
 
 void OutputFile::Write(std::span<const uint8_t> bytes) {
   out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out_) Fail("Cannot write \"" + partial_ + "\" (is the disk full?)");
+  if (!out_) Fail("Cannot write \"" + path_ + "\" (is the disk full?)");
 }
 
 void OutputFile::Commit(bool executable) {
   out_.close();
-  if (!out_) Fail("Cannot write \"" + partial_ + "\" (is the disk full?)");
+  if (!out_) Fail("Cannot write \"" + path_ + "\" (is the disk full?)");
   std::error_code error;
   if (executable) {
     fs::permissions(partial_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, error);
   }
   const std::string refused = MoveIntoPlace(partial_, path_);
-  if (!refused.empty()) Fail("Cannot move \"" + partial_ + "\" to \"" + path_ + "\": " + refused);
+  if (!refused.empty()) Fail("Cannot write \"" + path_ + "\": " + refused);
   finished_ = true;
 }
 

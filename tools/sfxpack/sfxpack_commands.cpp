@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <new>
 
+#include "authoring/build_warnings.h"
+#include "authoring/diff_manifest.h"
 #include "authoring/file_io.h"
 #include "authoring/folder_diff.h"
+#include "authoring/installer_stub.h"
 #include "authoring/manifest.h"
 #include "authoring/package_build.h"
 #include "authoring/package_listing.h"
 #include "authoring/pe_embed.h"
+#include "base/byte_reader.h"
 #include "base/error.h"
+#include "package/update_file.h"
+#include "sfxpack_usage.h"
 #include "terminal_progress.h"
 
 namespace sfx {
@@ -44,6 +50,27 @@ std::string StubPath(const std::string& given, const SfxpackHost& host) {
   return beside.string();
 }
 
+// The stub's bytes; anything but a stub of ours (or an installer made from one) is refused
+// before any work is done.
+std::vector<uint8_t> ReadStub(const std::string& path) {
+  std::vector<uint8_t> stub = ReadWholeFile(path);
+  if (!IsInstallerStub(stub)) throw Error(path + " is not an installer stub");
+  return stub;
+}
+
+// The package as the installer would load it: one that it would refuse is refused here.
+void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name) {
+  AboutFile(name, [&] {
+    TUpdateFile update;
+    ByteReader stream(package);
+    OutOfMemoryAsError([&] { update.LoadFromStream(stream); });
+  });
+}
+
+void Warn(const std::vector<std::string>& warnings, std::ostream& err) {
+  for (const std::string& warning : warnings) err << "sfxpack: warning: " << warning << "\n";
+}
+
 // A stub that is no PE file, or one that cannot take the package, is named in the message.
 void WriteInstallerFile(std::span<const uint8_t> stub, const std::string& stub_name, std::span<const uint8_t> package,
                         const std::string& path, Progress& progress) {
@@ -65,6 +92,41 @@ void WriteInstallerFile(std::span<const uint8_t> stub, const std::string& stub_n
   out.Commit(true);
 }
 
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// An installer (a PE file with a package, or a stub of ours) or a package (which begins with
+// its magic, as the installer reads it: a counted "cFg", in any case).
+bool LooksLikeInstallerOrPackage(std::span<const uint8_t> file) {
+  if (IsPeFile(file)) {
+    if (IsInstallerStub(file)) return true;
+    try {
+      PackageIn(file);
+      return true;
+    } catch (const Error&) {
+      return false;
+    }
+  }
+  constexpr std::string_view kMagic = "\3\0\0\0cfg";
+  if (file.size() < kMagic.size()) return false;
+  for (std::size_t i = 0; i < kMagic.size(); ++i) {
+    if ((file[i] | (i >= 4 ? 0x20 : 0)) != static_cast<uint8_t>(kMagic[i])) return false;
+  }
+  return true;
+}
+
+// What the vendor should hear about the manifest that diff writes: no items, or names that
+// build would refuse.
+std::vector<std::string> DiffWarnings(const std::string& manifest, const std::string& output, std::size_t items) {
+  std::vector<std::string> warnings;
+  if (items == 0) warnings.push_back(output + ": the update has no items: the two folders hold the same files");
+  try {
+    ParseManifest(manifest, output);
+  } catch (const Error& failure) {
+    warnings.push_back(failure.Message());
+  }
+  return warnings;
+}
+
 struct Options {
   std::string Manifest;
   std::string Output;
@@ -73,22 +135,28 @@ struct Options {
   std::string OldFolder;
   std::string NewFolder;
   std::string Package;
+  bool Force = false;
 };
 
-void Build(const Options& options, const SfxpackHost& host, Progress& progress, std::ostream& out) {
+void Build(const Options& options, const SfxpackHost& host, Progress& progress, std::ostream& out, std::ostream& err) {
   const std::vector<uint8_t> text = ReadWholeFile(options.Manifest);
   const Manifest manifest =
       ParseManifest(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), options.Manifest);
   const std::string stub_path = StubPath(options.Stub, host);
-  const std::vector<uint8_t> stub = ReadWholeFile(stub_path);
-  const std::vector<uint8_t> package = BuildPackage(manifest, fs::path(options.Manifest).parent_path(), progress);
-  WriteInstallerFile(stub, stub_path, package, options.Output, progress);
-  out << "Wrote " << options.Output << ": " << manifest.Items.size() << (manifest.Items.size() == 1 ? " item" : " items")
+  const std::vector<uint8_t> stub = ReadStub(stub_path);
+  const fs::path folder = fs::path(options.Manifest).parent_path();
+  const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress);
+  // Only a manifest that builds is worth warning about: a failure is one line.
+  Warn(BuildWarnings(manifest, folder), err);
+  const std::string output = OutputPath(options.Output, kInstallerName);
+  WriteInstallerFile(stub, stub_path, package, output, progress);
+  out << "Wrote " << output << ": " << manifest.Items.size() << (manifest.Items.size() == 1 ? " item" : " items")
       << ", a package of " << Bytes(package.size()) << ".\n";
 }
 
 void Inspect(const Options& options, std::ostream& out) {
   const std::vector<uint8_t> file = ReadWholeFile(options.File);
+  if (!LooksLikeInstallerOrPackage(file)) throw Error(options.File + " is neither an installer nor a package");
   AboutFile(options.File, [&] {
     const std::span<const uint8_t> package = PackageIn(file);
     const bool installer = IsPeFile(file);
@@ -105,25 +173,44 @@ void Extract(const Options& options, std::ostream& out) {
     if (!IsPeFile(file)) throw Error("not an installer (no PE file)");
     return PackageIn(file);
   });
-  WriteWholeFile(options.Package, package);
-  out << "Wrote " << options.Package << ": a package of " << Bytes(package.size()) << ".\n";
+  const std::string output = OutputPath(options.Package, kPackageFileName);
+  WriteWholeFile(output, package);
+  out << "Wrote " << output << ": a package of " << Bytes(package.size()) << ".\n";
 }
 
 void Diff(const Options& options, Progress& progress, std::ostream& out, std::ostream& err) {
-  const FolderDiff diff =
-      DiffFolders(options.OldFolder, options.NewFolder, fs::absolute(options.Output).parent_path(), progress);
-  for (const std::string& warning : diff.Warnings) err << "sfxpack: warning: " << warning << "\n";
-  WriteWholeFile(options.Output, std::span(reinterpret_cast<const uint8_t*>(diff.Manifest.data()), diff.Manifest.size()));
+  const std::string output = OutputPath(options.Output, kManifestName);
+  const FolderDiff diff = DiffFolders(options.OldFolder, options.NewFolder, fs::absolute(output).parent_path(), progress);
+  Warn(diff.Warnings, err);
+  // A manifest written before keeps the vendor's settings and comments; only the items are new.
+  std::error_code error;
+  const bool keep = !options.Force && fs::is_regular_file(output, error);
+  std::string manifest;
+  if (keep) {
+    const std::string existing = Text(ReadWholeFile(output));
+    // Another file named by mistake is not written over.
+    if (!HasSettingsSection(existing)) {
+      throw Error(output + " exists and is no manifest (it has no [update] section): --force writes over it");
+    }
+    manifest = KeepSettings(existing, diff.Manifest);
+  } else {
+    manifest = WithLanguageForNames(diff.Manifest);
+  }
+  Warn(DiffWarnings(manifest, output, diff.ItemCount), err);
+  WriteWholeFile(output, std::span(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()));
   const std::size_t items = diff.ItemCount;
-  out << "Wrote " << options.Output << ": " << items << (items == 1 ? " item" : " items")
-      << ". Fill in its [update] settings, then run sfxpack build.\n";
+  out << "Wrote " << output << ": " << items << (items == 1 ? " item" : " items")
+      << (keep ? ", its [update] settings kept. Run sfxpack build.\n"
+               : ". Fill in its [update] settings, then run sfxpack build.\n");
 }
 
 void Embed(const Options& options, Progress& progress, std::ostream& out) {
-  const std::vector<uint8_t> stub = ReadWholeFile(options.Stub);
+  const std::vector<uint8_t> stub = ReadStub(options.Stub);
   const std::vector<uint8_t> package = ReadWholeFile(options.Package);
-  WriteInstallerFile(stub, options.Stub, package, options.Output, progress);
-  out << "Wrote " << options.Output << ".\n";
+  CheckPackageLoads(package, options.Package);
+  const std::string output = OutputPath(options.Output, kInstallerName);
+  WriteInstallerFile(stub, options.Stub, package, output, progress);
+  out << "Wrote " << output << ".\n";
 }
 
 }  // namespace
@@ -133,11 +220,15 @@ int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std
                "update package.",
                "sfxpack");
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("sfxpack ") + SFX_VERSION);
+  app.footer(std::string(kHelpFooter));
   Options options;
 
   CLI::App* build = app.add_subcommand("build", "Build an installer from a manifest (see docs/manifest.md)");
-  build->add_option("MANIFEST", options.Manifest, "The manifest: the update's settings and items")->required();
-  build->add_option("-o,--output", options.Output, "The installer to write")->required();
+  build->add_option("MANIFEST", options.Manifest,
+                    "The manifest: the update's settings and items; the files it names are relative to its folder")
+      ->required();
+  build->add_option("-o,--output", options.Output, "The installer to write (a folder: setup.exe in it)")->required();
   build->add_option("--stub", options.Stub, "The installer stub to copy (default: sfxpatch.exe beside sfxpack)");
 
   CLI::App* inspect = app.add_subcommand("inspect", "List the settings and items of an installer or a package");
@@ -145,34 +236,54 @@ int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std
 
   CLI::App* extract = app.add_subcommand("extract", "Write out the package that an installer carries");
   extract->add_option("INSTALLER", options.File, "The installer")->required();
-  extract->add_option("-o,--output", options.Package, "The package file to write")->required();
+  extract->add_option("-o,--output", options.Package, "The package file to write (a folder: package.lr4 in it)")
+      ->required();
 
   CLI::App* diff = app.add_subcommand("diff", "Write the manifest of the update from one version of a folder to another");
   diff->add_option("OLD_DIR", options.OldFolder, "The product folder as installed now")->required();
   diff->add_option("NEW_DIR", options.NewFolder, "The product folder as the update leaves it")->required();
-  diff->add_option("-o,--output", options.Output, "The manifest to write")->required();
+  diff->add_option("-o,--output", options.Output,
+                   "The manifest to write (a folder: update.manifest in it); one that exists keeps its [update] "
+                   "settings and comments, and gets new items")
+      ->required();
+  diff->add_flag("--force", options.Force, "Write the manifest afresh, settings and all");
 
   CLI::App* embed = app.add_subcommand("embed", "Write a copy of a stub that carries a ready package");
   embed->add_option("STUB", options.Stub, "The installer stub")->required();
   embed->add_option("PACKAGE", options.Package, "The package")->required();
-  embed->add_option("OUT", options.Output, "The installer to write")->required();
+  embed->add_option("OUT", options.Output, "The installer to write (a folder: setup.exe in it)")->required();
 
+  // A command line that is wrong is one line, with where to look, and its own exit code.
+  const auto usage_error = [&](const std::string& problem, const std::string& command) {
+    err << UsageErrorLine(problem, command) << "\n";
+    return kExitUsage;
+  };
+  if (arguments.empty()) return usage_error("no command given: " + std::string(kCommandNames), "");
+  const std::string& first = arguments.front();
+  if (first.starts_with("-")) {
+    if (first != "-h" && first != "--help" && first != "--version") return usage_error("unknown option " + first, "");
+  } else if (std::find(kCommands.begin(), kCommands.end(), first) == kCommands.end()) {
+    return usage_error("unknown command \"" + first + "\": the commands are " + std::string(kCommandNames), "");
+  }
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
+  } catch (const CLI::Success& asked) {  // --help, --version
+    return app.exit(asked, out, err);
   } catch (const CLI::ParseError& failure) {
-    return app.exit(failure, out, err);
+    const std::vector<CLI::App*> commands = app.get_subcommands();
+    return usage_error(failure.what(), commands.empty() ? "" : commands.front()->get_name());
   }
 
   TerminalProgress progress(host.ProgressTerminal);
   try {
-    if (build->parsed()) Build(options, host, progress, out);
+    if (build->parsed()) Build(options, host, progress, out, err);
     if (inspect->parsed()) Inspect(options, out);
     if (extract->parsed()) Extract(options, out);
     if (diff->parsed()) Diff(options, progress, out, err);
     if (embed->parsed()) Embed(options, progress, out);
-    return 0;
+    return kExitDone;
   } catch (const Error& failure) {
     err << "sfxpack: " << failure.Message() << "\n";
   } catch (const fs::filesystem_error& failure) {
@@ -180,7 +291,7 @@ int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std
   } catch (const std::bad_alloc&) {
     err << "sfxpack: out of memory\n";
   }
-  return 1;
+  return kExitFailed;
 }
 
 }  // namespace sfx

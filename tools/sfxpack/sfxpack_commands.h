@@ -17,8 +17,8 @@ struct SfxpackHost {
 };
 
 // Runs one command line (without the program name). Results go to Out; usage errors and
-// failures, one line each, to Err. Returns the exit code: 0 done, 1 failed, another non-zero
-// code for a command line that cannot be parsed.
+// failures, one line each, to Err. Returns the exit code: 0 done (--help and --version too),
+// 1 failed, 2 for a command line that is wrong (sfxpack_usage.h).
 int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, const SfxpackHost& host);
 
 }  // namespace sfx

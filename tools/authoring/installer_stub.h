@@ -1,0 +1,18 @@
+#pragma once
+// Tells the installer stub (and an installer made from it) from any other file: the stub
+// carries the RCDATA resource "SFXSTUB" holding kStubMarkText (src/resources/sfxpatch.rc).
+// The icon and the version information are no mark: a vendor gives the installer its own.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace sfx {
+
+inline constexpr std::string_view kStubMarkName = "SFXSTUB";
+inline constexpr std::string_view kStubMarkText = "sfxpatch installer stub";
+
+// True when File is a PE file whose resources carry the stub's mark. Never throws: a file
+// that does not hold together is no stub.
+bool IsInstallerStub(std::span<const uint8_t> file);
+
+}  // namespace sfx
