@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "authoring/bmp_writer.h"
+#include "authoring/content_hash.h"
 #include "authoring/file_io.h"
 #include "authoring/package_listing.h"
 #include "authoring/package_writer.h"
@@ -244,10 +245,15 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
   const Result kept = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m});
   ASSERT_EQ(kept.Code, 0) << kept.Err;
   EXPECT_EQ(kept.Out, "Wrote " + m + ": 2 items, its [update] settings kept. Run sfxpack build.\n");
+  auto hash = [](std::string_view text) {
+    return HexText(Sha256({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+  };
   EXPECT_EQ(Read(m), settings +
                          "\n# A byte patch would not be smaller than the file.\n"
                          "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
-                         "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n");
+                         "source-hash = " + hash("one") + "\nresult-hash = " + hash("two") + "\ncompress = lzma\n"
+                         "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n"
+                         "result-hash = " + hash("new") + "\ncompress = lzma\n");
 
   // A file that is no manifest is not written over without --force.
   const std::string notes = dir.Write("notes.txt", "my notes\n");

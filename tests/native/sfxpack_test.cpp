@@ -314,7 +314,7 @@ TEST(Sfxpack, DiffWritesHashesAndBuildStoresCompressedData) {
   const std::map<std::string, std::string> new_files = {{"app.exe", program_2}, {"new.txt", program}};
   for (const auto& [name, content] : old_files) dir.Write("old/" + name, content);
   for (const auto& [name, content] : new_files) dir.Write("new/" + name, content);
-  const std::string stub = dir.Write("sfxpatch.exe", std::span<const uint8_t>(kTinyPe));
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
 
   ASSERT_EQ(Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("u.manifest")}).Code, 0);
   const std::string manifest = Text(ReadWholeFile(dir.File("u.manifest")));
@@ -369,7 +369,7 @@ TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
   dir.Write("noise.bin", noise);
   dir.Write("old.bin", "old");
   dir.Write("new.bin", "new!");
-  const std::string stub = dir.Write("sfxpatch.exe", std::span<const uint8_t>(kTinyPe));
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
   const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
   dir.Write("m1", head + "action = replace\ndata = noise.bin\ncompress = lzma\n");
   ASSERT_EQ(Sfxpack({"build", dir.File("m1"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
