@@ -98,6 +98,19 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() { RemoveFolderTree(path_); }
 
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") names.insert(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
 void RemoveFolderTree(const std::string& folder) {
   // Double-NUL-terminated list for the shell's recursive delete, without the final backslash.
   std::string from = folder.substr(0, folder.size() - 1);

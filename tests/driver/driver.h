@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The names in Folder (ending with a backslash), "." and ".." left out.
+std::set<std::string> FolderNames(const std::string& folder);
 
 // Removes Folder (ending with a backslash) with everything in it; nothing happens when it does
 // not exist.

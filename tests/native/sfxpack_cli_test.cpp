@@ -15,6 +15,7 @@
 #include "authoring/package_listing.h"
 #include "authoring/package_writer.h"
 #include "sfxpack_commands.h"
+#include "sfxpack_run.h"
 #include "sfxpack_stub_fixture.h"
 #include "sfxpack_usage.h"
 
@@ -23,44 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
- public:
-  Folder() : path_(fs::temp_directory_path() / ("sfxpack-cli-test-" + std::to_string(std::random_device()()))) {
-    fs::create_directories(path_);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, std::string_view content) const {
-    fs::create_directories((path_ / name).parent_path());
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return File(name);
-  }
-  std::string Write(const std::string& name, std::span<const uint8_t> content) const {
-    return Write(name, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-struct Result {
-  int Code = 0;
-  std::string Out;
-  std::string Err;
-};
-
-Result Sfxpack(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int code = RunSfxpack(arguments, out, err, {.ProgramPath = "/nowhere/sfxpack"});
-  return {code, out.str(), err.str()};
-}
+using Folder = TempDir;
 
 std::string Read(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadWholeFile(path);

@@ -19,54 +19,13 @@
 #include "engine/item_data.h"
 #include "package/update_file.h"
 #include "sfxpack_commands.h"
+#include "sfxpack_run.h"
 #include "sfxpack_stub_fixture.h"
 
 namespace sfx {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("sfxpack-test-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  // Path of Name inside, as text; writes Content there when given.
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, std::string_view content) const {
-    fs::create_directories((path_ / name).parent_path());
-    std::ofstream(path_ / name, std::ios::binary) << content;
-    return File(name);
-  }
-  std::string Write(const std::string& name, std::span<const uint8_t> content) const {
-    return Write(name, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-struct Result {
-  int Code = 0;
-  std::string Out;
-  std::string Err;
-};
-
-Result Sfxpack(const std::vector<std::string>& arguments, const fs::path& program = "/nowhere/sfxpack") {
-  std::ostringstream out, err;
-  const int code = RunSfxpack(arguments, out, err, {.ProgramPath = program});
-  return {code, out.str(), err.str()};
-}
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,20 +23,6 @@ namespace {
 constexpr DWORD kEmulatedWaitMs = 10 * 60 * 1000;
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-// The names in Folder, dot entries left out.
-std::set<std::string> FolderNames(const std::string& folder) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") names.insert(name);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
 
 // The program signed as a signing tool leaves it: an archive and a certificate table appended
 // on an 8-byte boundary, the certificate directory pointing at the table.

@@ -3,7 +3,6 @@
 // version is left untouched, and a result that is not the promised one never stays unnoticed.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,7 @@
 #include "base/cp1251.h"
 #include "base/language.h"
 #include "driver/driver.h"
-#include "driver/recording_display.h"
+#include "driver/update_run_fixture.h"
 #include "engine/content_hash_win32.h"
 #include "engine/item_data.h"
 #include "engine/update_run_win32.h"
@@ -41,20 +40,8 @@ std::string Content(const std::string& seed) {
   return text;
 }
 
-class ContentChecksTest : public ::testing::Test {
+class ContentChecksTest : public UpdateRunFixture {
  protected:
-  void SetUp() override {
-    SetInterfaceLanguage(kEnglish);
-    update_.DefaultDir = folder_.Path();
-  }
-  void TearDown() override { SetInterfaceLanguage(kEnglish); }
-
-  TFileItem& Add(TFileItem item, std::vector<uint8_t> data = {}) {
-    const auto& kept = data_.emplace_back(std::move(data));
-    item.Data = kept;
-    if (item.DataSize == 0) item.DataSize = static_cast<int32_t>(kept.size());
-    return update_.Items.emplace_back(std::move(item));
-  }
   // Item with Data stored LZMA-compressed.
   TFileItem& AddCompressed(TFileItem item, const std::vector<uint8_t>& plain, std::size_t cut = 0,
                            uint32_t dictionary = kLzmaDictionary) {
@@ -67,31 +54,11 @@ class ContentChecksTest : public ::testing::Test {
   // A hash blob that lives as long as the test.
   std::span<const uint8_t> Keep(std::vector<uint8_t> hash) { return data_.emplace_back(std::move(hash)); }
 
-  std::string Run() {
-    RecordingRunDisplay display;
-    RunUpdate(update_, display);
-    pieces_ = display.pieces;
-    return display.transcript;
-  }
-  std::string File(const std::string& name) const { return folder_.File(name); }
   // The names in the destination folder, so that a temporary file left behind shows.
   std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA((folder_.Path() + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-      if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
+    const std::set<std::string> names = FolderNames(folder_.Path());
+    return {names.begin(), names.end()};
   }
-
-  TempFolder folder_;
-  TUpdateFile update_;
-  std::deque<std::vector<uint8_t>> data_;
-  std::vector<TextPiece> pieces_;
 };
 
 TEST(ContentHash, TheSystemsSha256GivesTheKnownAnswers) {

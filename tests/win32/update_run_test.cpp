@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,13 +15,11 @@
 #include "base/unique_handle_win32.h"
 #include "driver/driver.h"
 #include "driver/links.h"
-#include "driver/recording_display.h"
+#include "driver/update_run_fixture.h"
 #include "engine/update_run_win32.h"
 
 namespace sfx::test {
 namespace {
-
-using RecordingDisplay = RecordingRunDisplay;
 
 constexpr const char* kOpening = "{white}Update file count: %\r\n{white}\r\n<paint><refresh>";
 constexpr const char* kSuccess = "{white}\r\n{white}Update installed successfully !\r\n<progress 0><refresh>";
@@ -44,34 +41,7 @@ std::string Heading(const std::string& name, int index) {
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 std::string Text(std::string_view text) { return std::string(text); }
 
-// A destination folder with an update description whose items view data kept here.
-class UpdateRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetInterfaceLanguage(kEnglish);
-    update_.DefaultDir = folder_.Path();
-  }
-  void TearDown() override { SetInterfaceLanguage(kEnglish); }
-
-  TFileItem& Add(TFileItem item, std::vector<uint8_t> data = {}) {
-    const auto& kept = data_.emplace_back(std::move(data));
-    item.Data = kept;
-    if (item.DataSize == 0) item.DataSize = static_cast<int32_t>(kept.size());
-    return update_.Items.emplace_back(std::move(item));
-  }
-  std::string Run() {
-    RecordingDisplay display;
-    RunUpdate(update_, display);
-    pieces_ = display.pieces;
-    return display.transcript;
-  }
-  std::string File(const std::string& name) const { return folder_.File(name); }
-
-  TempFolder folder_;
-  TUpdateFile update_;
-  std::deque<std::vector<uint8_t>> data_;
-  std::vector<TextPiece> pieces_;
-};
+using UpdateRunTest = UpdateRunFixture;
 
 TEST_F(UpdateRunTest, AnEmptyListReportsCompletion) {
   EXPECT_EQ(Run(), Opening(0) + kSuccess);
@@ -278,7 +248,7 @@ TEST_F(UpdateRunTest, AFileIsBackedUpOnceWhateverNameReachesItAndTheCopyIsNotRea
   // Read-only targets are not patched: the first item only reads it, then the attribute goes.
   Add({.OriginName = "App.bin", .Action = 0});
   Add({.OriginName = "app.bin", .Action = 0});
-  RecordingDisplay display;
+  RecordingRunDisplay display;
   RunUpdate(update_, display);
   EXPECT_EQ(GetFileAttributesA(File("App.bin.bak").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   SetFileAttributesA(File("App.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
