@@ -147,10 +147,10 @@ void Build(const Options& options, const SfxpackHost& host, Progress& progress, 
   const std::vector<uint8_t> stub = ReadStub(stub_path);
   const fs::path folder = fs::path(options.Manifest).parent_path();
   const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress);
-  // Only a manifest that builds is worth warning about: a failure is one line.
-  Warn(BuildWarnings(manifest, folder), err);
   const std::string output = OutputPath(options.Output, kInstallerName);
   const InstallerIdentity identity = BuildIdentity(manifest, folder, fs::path(output).filename().string());
+  // Only a manifest that builds is worth warning about: a failure is one line.
+  Warn(BuildWarnings(manifest, folder), err);
   WriteInstallerFile(stub, stub_path, package, output, progress, identity);
   out << "Wrote " << output << ": " << manifest.Items.size() << (manifest.Items.size() == 1 ? " item" : " items")
       << ", a package of " << Bytes(package.size()) << ".\n";
