@@ -2,6 +2,8 @@
 // resource writer and read back with the project's own resource reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "authoring/installer_identity.h"
 #include "authoring/manifest.h"
 #include "authoring/pe_embed.h"

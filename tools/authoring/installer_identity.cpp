@@ -88,7 +88,7 @@ std::vector<uint8_t> FixedFileInfo(const std::array<uint16_t, 4>& v) {
   return out.TakeBytes();
 }
 
-// Reads the node at Bytes[0]; Children of a node end with it.
+// A node read from the start of some bytes: Children runs from its value to its end.
 struct ReadNode {
   std::u16string Key;
   std::span<const uint8_t> Value;
@@ -129,9 +129,9 @@ ReadNode ReadNodeAt(std::span<const uint8_t> bytes) {
 template <typename Visit>
 void ForEachChild(std::span<const uint8_t> children, Visit&& visit) {
   std::size_t at = 0;
-  while (at < children.size()) {
+  while (children.size() - at >= 6) {
     const std::size_t length = GetU16(children, at);
-    if (length == 0) FailVersion();  // padding never stands where a node must
+    if (length == 0) break;  // padding that some writers count into the parent's length
     visit(ReadNodeAt(children.subspan(at)));
     at = Align4(at + length);
   }
