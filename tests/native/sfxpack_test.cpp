@@ -182,6 +182,35 @@ TEST(Sfxpack, InspectListsPatchesAndSaysWhatTheInstallerWould) {
             "sfxpack: " + file + ": not an installer (no PE file)\n");
 }
 
+TEST(Sfxpack, BuildGivesTheInstallerTheVendorsIconAndVersionAndInspectShowsThem) {
+  TempDir dir;
+  const std::string stub = dir.Write("stub.exe", TestStub());
+  const std::vector<uint8_t> image(40, 7);
+  std::vector<uint8_t> ico = {0, 0, 1, 0, 1, 0, 48, 48, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
+  ico.insert(ico.end(), image.begin(), image.end());
+  dir.Write("art/editor.ico", ico);
+  const std::string manifest = dir.Write("update.manifest",
+      "[update]\nlanguage = en\nproduct = Editor\nicon = art/editor.ico\ncompany = Example Ltd\n"
+      "product-version = 2.1\ndescription = Editor update\ncopyright = (c) Example\n");
+  const Result built = Sfxpack({"build", manifest, "-o", dir.File("editor-update.exe"), "--stub", stub});
+  ASSERT_EQ(built.Code, 0) << built.Err;
+  const Result shown = Sfxpack({"inspect", dir.File("editor-update.exe")});
+  ASSERT_EQ(shown.Code, 0) << shown.Err;
+  for (const char* line : {"Icon MAINICON: 48x48 32-bit\n", "  CompanyName: Example Ltd\n", "  ProductName: Editor\n",
+                           "  ProductVersion: 2.1\n", "  (FileVersion): 2.1.0.0\n", "  OriginalFilename: editor-update.exe\n",
+                           "  InternalName: editor-update\n", "  LegalCopyright: (c) Example\n",
+                           "  FileDescription: Editor update\n"}) {
+    EXPECT_NE(shown.Out.find(line), std::string::npos) << line << shown.Out;
+  }
+
+  // A file that is no icon: one line naming the manifest's line, and no installer.
+  dir.Write("art/editor.ico", "BM not an icon");
+  const Result refused = Sfxpack({"build", manifest, "-o", dir.File("bad.exe"), "--stub", stub});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err, "sfxpack: " + manifest + ":4: \"art/editor.ico\": not an .ico file: the header is not that of an icon\n");
+  EXPECT_FALSE(fs::exists(dir.File("bad.exe")));
+}
+
 TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   TempDir dir;
   const std::string stub = dir.Write("stub.exe", TestStub());

@@ -189,6 +189,101 @@ TEST(Sfxpack, ReplacesAnEarlierOutputAndLeavesItWhenItFails) {
   EXPECT_NE(RunSfxpack("build"), 0u) << "usage";
 }
 
+// A 16 x 16 icon file of one 32-bit image: BITMAPINFOHEADER (height doubled for the mask),
+// the pixels bottom up, then the AND mask of 4 bytes a row.
+std::vector<uint8_t> SmallIco() {
+  std::vector<uint8_t> image(40 + 16 * 16 * 4 + 16 * 4, 0);
+  const auto put32 = [&](std::size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) image[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, 16);
+  put32(8, 32);
+  image[12] = 1;   // planes
+  image[14] = 32;  // bits
+  for (std::size_t pixel = 0; pixel < 256; ++pixel) put32(40 + pixel * 4, 0xFF2080C0);
+  std::vector<uint8_t> ico = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 22, 0, 0, 0};
+  ico[14] = static_cast<uint8_t>(image.size());
+  ico[15] = static_cast<uint8_t>(image.size() >> 8);
+  ico.insert(ico.end(), image.begin(), image.end());
+  return ico;
+}
+
+std::wstring VersionText(const std::vector<uint8_t>& info, const std::wstring& name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring path = L"\\StringFileInfo\\040904B0\\" + name;
+  if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || value == nullptr) return L"(none)";
+  return static_cast<const wchar_t*>(value);
+}
+
+// The vendor's identity as customers see it: the system's version API reads the texts and
+// numbers that the manifest gave, the icon group is the vendor's, and the installer still runs.
+TEST(Sfxpack, TheInstallerCarriesTheVendorsIconAndVersionInformation) {
+  TempFolder folder;
+  WriteFileBytes(folder.File("editor.ico"), SmallIco());
+  WriteFileBytes(folder.File("readme.txt"), std::vector<uint8_t>{'n', 'e', 'w'});
+  const std::string manifest =
+      "[update]\nlanguage = en\nproduct = Editor\ncaption = Editor Update\nicon = editor.ico\n"
+      "company = Example Ltd\nproduct-version = 2.1.0.7\ndescription = Editor update\n"
+      "copyright = \xC2\xA9 2026 Example Ltd\n[item]\nname = readme.txt\naction = replace\ndata = readme.txt\n";
+  WriteFileBytes(folder.File("vendor.manifest"), std::vector<uint8_t>(manifest.begin(), manifest.end()));
+  const std::string installer = folder.File("editor-update.exe");
+  ASSERT_EQ(RunSfxpack("build " + Quoted(folder.File("vendor.manifest")) + " -o " + Quoted(installer)), 0u);
+
+  const std::wstring wide(installer.begin(), installer.end());
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(wide.c_str(), &ignored);
+  ASSERT_NE(size, 0u) << "no version information";
+  std::vector<uint8_t> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(wide.c_str(), 0, size, info.data()));
+  EXPECT_EQ(VersionText(info, L"CompanyName"), L"Example Ltd");
+  EXPECT_EQ(VersionText(info, L"ProductName"), L"Editor");
+  EXPECT_EQ(VersionText(info, L"ProductVersion"), L"2.1.0.7");
+  EXPECT_EQ(VersionText(info, L"FileVersion"), L"2.1.0.7");
+  EXPECT_EQ(VersionText(info, L"FileDescription"), L"Editor update");
+  EXPECT_EQ(VersionText(info, L"LegalCopyright"), L"\u00A9 2026 Example Ltd");
+  EXPECT_EQ(VersionText(info, L"OriginalFilename"), L"editor-update.exe");
+  EXPECT_EQ(VersionText(info, L"InternalName"), L"editor-update");
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00020001u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000007u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00020001u);
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+  WORD* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+  ASSERT_EQ(length, 4u);
+  EXPECT_EQ(translation[0], 0x0409);
+  EXPECT_EQ(translation[1], 1200);
+
+  // The icon group the installer's windows load: the one image of the .ico file.
+  HMODULE module = LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC group = FindResourceA(module, "MAINICON", MAKEINTRESOURCEA(14));
+  ASSERT_NE(group, nullptr);
+  auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+  ASSERT_EQ(SizeofResource(module, group), 20u);
+  EXPECT_EQ(directory[4], 1);  // one image
+  const int id = LookupIconIdFromDirectoryEx(directory, TRUE, 16, 16, LR_DEFAULTCOLOR);
+  EXPECT_EQ(id, 1);
+  HRSRC image = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));
+  ASSERT_NE(image, nullptr);
+  const std::vector<uint8_t> ico = SmallIco();
+  EXPECT_EQ(SizeofResource(module, image), ico.size() - 22);
+  HICON icon = CreateIconFromResourceEx(static_cast<BYTE*>(LockResource(LoadResource(module, image))),
+                                        SizeofResource(module, image), TRUE, 0x00030000, 16, 16, LR_DEFAULTCOLOR);
+  EXPECT_NE(icon, nullptr) << "the system does not take the image as an icon";
+  if (icon != nullptr) DestroyIcon(icon);
+  FreeLibrary(module);
+
+  Program program(installer);
+  EXPECT_TRUE(ShowsAPageAndCloses(program)) << "the installer with the vendor's identity does not run";
+}
+
 // The code page tables against the system's own conversion.
 TEST(Sfxpack, CodePagesAgreeWithTheSystem) {
   for (UINT code_page : {1251u, 1252u}) {

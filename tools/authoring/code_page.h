@@ -19,4 +19,9 @@ std::string EncodeToCodePage(std::string_view utf8, uint32_t code_page);
 // out as U+FFFD.
 std::string DecodeFromCodePage(std::string_view bytes, uint32_t code_page);
 
+// UTF-8 to UTF-16 (the texts of version information); fails with "the text is not valid
+// UTF-8". And back, where an unpaired surrogate comes out as U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 }  // namespace sfx

@@ -7,6 +7,7 @@
 
 #include "authoring/code_page.h"
 #include "authoring/content_hash.h"
+#include "authoring/installer_identity.h"
 #include "authoring/resource_type_names.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -169,7 +170,8 @@ class Parser {
   void ReadSettings(const Section& section) {
     const auto entries = Collect(section,
                                  {"language", "product", "destination", "caption", "button", "document",
-                                  "document-file", "picture", "author", "mail", "web"},
+                                  "document-file", "picture", "author", "mail", "web", "icon", "company",
+                                  "product-version", "description", "copyright"},
                                  {}, "[update]");
     const Entry* language = Find(entries, "language");
     if (language == nullptr) Fail(section.Line, "[update] has no \"language\" (ru or en)");
@@ -192,6 +194,8 @@ class Parser {
     settings.AutorWWW = Text(entries, "web");
     manifest_.Picture = FileOf(entries, "picture");
 
+    ReadIdentity(entries);
+
     const Entry* document = Find(entries, "document");
     manifest_.Document = FileOf(entries, "document-file");
     if (document != nullptr) {
@@ -206,6 +210,43 @@ class Parser {
     } else if (manifest_.Document) {
       Fail(manifest_.Document->Line, "\"document-file\" is given without \"document\" (license or guide)");
     }
+  }
+
+  // The version information's texts are UTF-16: any character goes, in any language.
+  std::string Utf8(const std::multimap<std::string, const Entry*>& entries, const std::string& key) const {
+    const Entry* entry = Find(entries, key);
+    if (entry == nullptr) return {};
+    try {
+      Utf8ToUtf16(entry->Value);
+    } catch (const Error& failure) {
+      Fail(entry->Line, "\"" + key + "\": " + failure.Message());
+    }
+    return entry->Value;
+  }
+
+  void ReadIdentity(const std::multimap<std::string, const Entry*>& entries) {
+    ManifestIdentity& identity = manifest_.Identity;
+    identity.Icon = FileOf(entries, "icon");
+    identity.ProductName = Utf8(entries, "product");
+    identity.CompanyName = Utf8(entries, "company");
+    identity.FileDescription = Utf8(entries, "description");
+    identity.LegalCopyright = Utf8(entries, "copyright");
+    const Entry* version = Find(entries, "product-version");
+    if (version == nullptr) {
+      for (const char* key : {"company", "description", "copyright"}) {
+        if (const Entry* entry = Find(entries, key)) {
+          Fail(entry->Line, "\"" + std::string(key) + "\" is version information, which needs \"product-version\"");
+        }
+      }
+      return;
+    }
+    const auto numbers = ParseVersionNumbers(version->Value);
+    if (!numbers) {
+      Fail(version->Line, "bad \"product-version\" \"" + version->Value +
+                              "\": one to four numbers from 0 to 65535 with dots between them are expected, e.g. 2.1.0.7");
+    }
+    identity.ProductVersion = version->Value;
+    identity.Version = *numbers;
   }
 
   ManifestItem ReadItem(const Section& section) {

@@ -4,6 +4,7 @@
 // Reading it checks everything that the text alone can tell (sections, keys, numbers, names,
 // which keys each action takes) and converts the texts to the package's code page; the files
 // it names are read later, when the package is built (package_build.h).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,18 @@ struct ManifestItem {
   int ResultHashLine = 0;
 };
 
+// The vendor's identity on the installer; texts in UTF-8. The version information is
+// written when ProductVersion is given, the icon when Icon is.
+struct ManifestIdentity {
+  std::optional<ManifestFile> Icon;
+  std::string ProductName;  // the "product" setting
+  std::string ProductVersion;
+  std::array<uint16_t, 4> Version{};
+  std::string CompanyName;
+  std::string FileDescription;
+  std::string LegalCopyright;
+};
+
 struct Manifest {
   std::string Source;      // the manifest's name in messages
   UpdateSource Settings;   // every setting but DocumentText; no items
@@ -55,6 +68,7 @@ struct Manifest {
   std::optional<ManifestFile> Document;  // UTF-8 text
   std::optional<ManifestFile> Picture;   // BMP file
   std::vector<ManifestItem> Items;
+  ManifestIdentity Identity;
 };
 
 // Reads a manifest's text. Source names it in the messages, which have the form

@@ -182,4 +182,31 @@ std::vector<uint8_t> BuildPackage(const Manifest& manifest, const fs::path& fold
   return Builder(manifest, folder, progress).Build();
 }
 
+InstallerIdentity BuildIdentity(const Manifest& manifest, const fs::path& folder, const std::string& output_name) {
+  const ManifestIdentity& given = manifest.Identity;
+  InstallerIdentity identity;
+  if (given.Icon) {
+    const auto fail = [&](const std::string& problem) {
+      throw Error(ManifestMessage(manifest.Source, given.Icon->Line, "\"" + given.Icon->Path + "\": " + problem));
+    };
+    try {
+      identity.Icon = IconResourcesFromIco(ReadWholeFile((folder / fs::path(given.Icon->Path)).string()));
+    } catch (const Error& failure) {
+      fail(failure.Message());
+    }
+  }
+  if (!given.ProductVersion.empty()) {
+    const std::string internal = fs::path(output_name).stem().string();
+    identity.VersionInfo = VersionInfoResource({.Version = given.Version,
+                                                .CompanyName = given.CompanyName,
+                                                .ProductName = given.ProductName,
+                                                .ProductVersion = given.ProductVersion,
+                                                .FileDescription = given.FileDescription,
+                                                .LegalCopyright = given.LegalCopyright,
+                                                .OriginalFilename = output_name,
+                                                .InternalName = internal});
+  }
+  return identity;
+}
+
 }  // namespace sfx

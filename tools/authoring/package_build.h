@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "authoring/installer_identity.h"
 #include "authoring/manifest.h"
 #include "authoring/progress.h"
 
@@ -14,5 +15,9 @@ namespace sfx {
 // Error of the form "MANIFEST:LINE: problem", naming the line that named the file. Progress
 // counts the bytes read.
 std::vector<uint8_t> BuildPackage(const Manifest& manifest, const std::filesystem::path& folder, Progress& progress);
+
+// The icon and version information that Manifest gives the installer written as
+// OutputName (its file name, without a folder), with the same kind of errors.
+InstallerIdentity BuildIdentity(const Manifest& manifest, const std::filesystem::path& folder, const std::string& output_name);
 
 }  // namespace sfx

@@ -211,15 +211,18 @@ std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const Resou
   return out;
 }
 
-void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const ByteSink& sink) {
+void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const ByteSink& sink,
+                    const InstallerIdentity& identity) {
   ResourceList resources = ReadResources(PeImage(stub));
+  PutIdentity(resources, identity);
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named("LR4"), .Data = package});
   WritePeWithResources(stub, resources, sink);
 }
 
-std::vector<uint8_t> Installer(std::span<const uint8_t> stub, std::span<const uint8_t> package) {
+std::vector<uint8_t> Installer(std::span<const uint8_t> stub, std::span<const uint8_t> package,
+                               const InstallerIdentity& identity) {
   std::vector<uint8_t> out;
-  WriteInstaller(stub, package, AppendTo(out));
+  WriteInstaller(stub, package, AppendTo(out), identity);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "authoring/installer_identity.h"
 #include "authoring/pe_resources.h"
 
 namespace sfx {
@@ -24,8 +25,10 @@ void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& re
 std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const ResourceList& resources);
 
 // The installer: Stub with Package as its RCDATA resource "LR4" (language neutral), every
-// other resource of the stub kept.
-void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const ByteSink& sink);
-std::vector<uint8_t> Installer(std::span<const uint8_t> stub, std::span<const uint8_t> package);
+// other resource of the stub kept, apart from those that Identity replaces.
+void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const ByteSink& sink,
+                    const InstallerIdentity& identity = {});
+std::vector<uint8_t> Installer(std::span<const uint8_t> stub, std::span<const uint8_t> package,
+                               const InstallerIdentity& identity = {});
 
 }  // namespace sfx

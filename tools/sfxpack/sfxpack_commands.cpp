@@ -9,6 +9,7 @@
 #include "authoring/diff_manifest.h"
 #include "authoring/file_io.h"
 #include "authoring/folder_diff.h"
+#include "authoring/installer_identity.h"
 #include "authoring/installer_stub.h"
 #include "authoring/manifest.h"
 #include "authoring/package_build.h"
@@ -73,7 +74,7 @@ void Warn(const std::vector<std::string>& warnings, std::ostream& err) {
 
 // A stub that is no PE file, or one that cannot take the package, is named in the message.
 void WriteInstallerFile(std::span<const uint8_t> stub, const std::string& stub_name, std::span<const uint8_t> package,
-                        const std::string& path, Progress& progress) {
+                        const std::string& path, Progress& progress, const InstallerIdentity& identity = {}) {
   OutputFile out(path);
   {
     const ProgressStage stage(progress, "Writing", stub.size() + package.size());
@@ -86,7 +87,7 @@ void WriteInstallerFile(std::span<const uint8_t> stub, const std::string& stub_n
           out.Write(step);
           progress.Advance(step.size());
         }
-      });
+      }, identity);
     });
   }
   out.Commit(true);
@@ -146,10 +147,11 @@ void Build(const Options& options, const SfxpackHost& host, Progress& progress, 
   const std::vector<uint8_t> stub = ReadStub(stub_path);
   const fs::path folder = fs::path(options.Manifest).parent_path();
   const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress);
+  const std::string output = OutputPath(options.Output, kInstallerName);
+  const InstallerIdentity identity = BuildIdentity(manifest, folder, fs::path(output).filename().string());
   // Only a manifest that builds is worth warning about: a failure is one line.
   Warn(BuildWarnings(manifest, folder), err);
-  const std::string output = OutputPath(options.Output, kInstallerName);
-  WriteInstallerFile(stub, stub_path, package, output, progress);
+  WriteInstallerFile(stub, stub_path, package, output, progress, identity);
   out << "Wrote " << output << ": " << manifest.Items.size() << (manifest.Items.size() == 1 ? " item" : " items")
       << ", a package of " << Bytes(package.size()) << ".\n";
 }
@@ -162,8 +164,9 @@ void Inspect(const Options& options, std::ostream& out) {
     const bool installer = IsPeFile(file);
     const std::string listing = ListPackage(package);
     out << options.File << ": " << (installer ? "an installer carrying a package of " : "a package of ")
-        << Bytes(package.size()) << "\n\n"
-        << listing;
+        << Bytes(package.size()) << "\n\n";
+    if (installer) out << IdentityListing(ReadResources(PeImage(file))) << "\n";
+    out << listing;
   });
 }
 
