@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "base/error.h"
-#include "base/system_error_win32.h"
-#include "base/unique_handle_win32.h"
+#include "base/lead_bytes_win32.h"
+#include "base/path_text.h"
 #include "engine/byte_patch_data.h"
 #include "engine/full_path_win32.h"
 #include "engine/in_place_change_win32.h"
@@ -24,26 +24,17 @@ void Write(HANDLE file, const BytePatch& patch) {
 
 }  // namespace
 
-void ApplyBytePatch(const std::string& target, const TFileItem& item) {
-  OutOfMemoryAsError([&] {
-    // Every check of the patch comes before the file is opened: a bad patch changes nothing.
-    BytePatch patch = ParseBytePatch(PatchDataOf(item));
-    UniqueHandle file(CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-      DWORD code = GetLastError();
-      throw Error("Cannot open file \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
-    }
-    Write(file.Get(), patch);
-  });
-}
-
 void ApplyBytePatch(const ContainedTarget& target, const TFileItem& item) {
   OutOfMemoryAsError([&] {
     BytePatch patch = ParseBytePatch(PatchDataOf(item));
     OpenedFile file = OpenForChangeInPlace(target, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
     Write(file.Handle.Get(), patch);
   });
+}
+
+void ApplyBytePatch(const std::string& target, const TFileItem& item) {
+  const std::string full = FullPathName(target);
+  ApplyBytePatch(ContainedTarget(std::string(FolderOfPath(full, SystemLeadBytes())), full), item);
 }
 
 }  // namespace sfx

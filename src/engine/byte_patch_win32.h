@@ -12,11 +12,12 @@ namespace sfx {
 // "Stream write error" (negative DataSize), "Stream read error" and "Invalid byte patch data"
 // (file untouched), "Cannot open file "<full path>". <reason>", the system's error when the
 // length cannot be set, "Stream write error" when a write fails (file partly patched), and
-// "Out of memory" when the memory for the patch cannot be had.
-void ApplyBytePatch(const std::string& target, const TFileItem& item);
-
-// The same for a checked target, written through the handle that was checked. A read-only file
-// or one with more than one hard link is refused before it is changed (OpenForChangeInPlace).
+// "Out of memory" when the memory for the patch cannot be had. Target has been checked and is
+// written through the handle that was checked; a read-only file or one with more than one hard
+// link is refused before it is changed (OpenForChangeInPlace).
 void ApplyBytePatch(const ContainedTarget& target, const TFileItem& item);
+
+// The same for a target checked against its own folder.
+void ApplyBytePatch(const std::string& target, const TFileItem& item);
 
 }  // namespace sfx
