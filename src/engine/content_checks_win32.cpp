@@ -42,6 +42,20 @@ void CheckReplacementData(const TFileItem& plain) {
   if (!SameDigest(Sha256OfBytes(PatchDataOf(plain)), plain.ResultHash)) ThrowDamagedData();
 }
 
+void PassCheckedContent(const TFileItem& item, const ContentSink& sink,
+                        const std::function<void(const ContentSink&)>& make) {
+  if (item.ResultHash.empty()) {
+    make(sink);
+    return;
+  }
+  Sha256Hash hash;
+  make([&](std::span<const uint8_t> piece) {
+    hash.Add(piece);
+    sink(piece);
+  });
+  if (!SameDigest(hash.Finish(), item.ResultHash)) ThrowDamagedData();
+}
+
 void CheckChangedFile(const TFileItem& item, const ContainedTarget& target, bool backed_up) {
   if (item.ResultHash.empty()) return;
   std::optional<Sha256Digest> digest = HashOfTarget(target);

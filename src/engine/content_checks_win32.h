@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/contained_target_win32.h"
+#include "engine/file_actions_win32.h"
 #include "package/update_file.h"
 
 namespace sfx {
@@ -17,6 +18,12 @@ bool MatchesSourceHash(const TFileItem& item, const ContainedTarget& target);
 // the ItemRefusal "The update data is damaged" is raised and nothing has been touched.
 // (Compressed data is checked as it is decoded: replace_item_win32.h.)
 void CheckReplacementData(const TFileItem& plain);
+
+// For content made as it is written (decoded, or rebuilt from a delta): hands every piece that
+// Make gives on to Sink, and when Make is done raises the ItemRefusal "The update data is
+// damaged" unless the whole is Item's ResultHash.
+void PassCheckedContent(const TFileItem& item, const ContentSink& sink,
+                        const std::function<void(const ContentSink&)>& make);
 
 // After a change in place (a byte or resource patch): Target must match Item's ResultHash.
 // When it does not, Target is put back from its backup when this item made one (BackedUp) and

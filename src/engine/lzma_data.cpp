@@ -63,19 +63,32 @@ DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded
 }
 
 void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
-                      const std::function<void(std::span<const uint8_t>)>& sink) {
-  if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData) ThrowDamagedData();
+                      const std::function<void(std::span<const uint8_t>)>& sink, std::span<const uint8_t> preset) {
+  if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData || preset.size() > kLargestLzmaWindow) {
+    ThrowDamagedData();
+  }
   ProbabilityTables tables(stored.first(kLzmaHeaderSize));
   CLzmaDec& state = tables.State();
   // Every distance in the stream is below both the dictionary size and what has been
-  // decoded so far, so a window of the smaller of the two serves.
-  const std::size_t window = std::min<std::size_t>(state.prop.dicSize, std::max<std::size_t>(decoded_size, 1));
-  if (window > kLargestLzmaWindow) ThrowDamagedData();
+  // decoded so far (the preset counting as decoded), so a window of the smaller of the two
+  // serves.
+  const std::size_t window =
+      std::min<std::size_t>(state.prop.dicSize, std::max<std::size_t>(preset.size() + decoded_size, 1));
+  // The preset lies wholly in the window, as the encoder had it.
+  if (window > kLargestLzmaWindow || preset.size() > window) ThrowDamagedData();
   std::unique_ptr<uint8_t[]> buffer;
   OutOfMemoryAsError([&] { buffer = std::make_unique_for_overwrite<uint8_t[]>(window); });
   state.dic = buffer.get();
   state.dicBufSize = window;
   LzmaDec_Init(&state);
+  if (!preset.empty()) {
+    // The stream goes on from the preset's end: its positions, literal contexts and
+    // distances count the preset's bytes as already decoded.
+    std::copy(preset.begin(), preset.end(), buffer.get());
+    state.dicPos = preset.size();
+    state.processedPos = static_cast<UInt32>(preset.size());
+    if (preset.size() >= state.prop.dicSize) state.checkDicSize = state.prop.dicSize;
+  }
 
   std::span<const uint8_t> input = stored.subspan(kLzmaHeaderSize);
   std::size_t remaining = decoded_size;

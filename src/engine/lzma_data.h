@@ -43,7 +43,12 @@ inline constexpr uint32_t kLargestLzmaWindow = 64u << 20;
 // size or of DecodedSize, whichever is smaller. Data that DecodeLzmaData refuses is refused
 // here too, and so is a window beyond kLargestLzmaWindow; Sink may have been given some
 // pieces by then. In all, Sink gets exactly DecodedSize bytes when the data is sound.
+//
+// Preset, when given, is a dictionary that the stream was encoded after: the encoder saw
+// Preset and then the data, and coded only the data, whose matches may reach back into Preset
+// (sfxpack's delta of a file against its old version). It must fit in the window.
 void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
-                      const std::function<void(std::span<const uint8_t>)>& sink);
+                      const std::function<void(std::span<const uint8_t>)>& sink,
+                      std::span<const uint8_t> preset = {});
 
 }  // namespace sfx

@@ -1,9 +1,6 @@
 #include "engine/replace_item_win32.h"
 
-#include <optional>
-
 #include "engine/content_checks_win32.h"
-#include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/item_data.h"
 #include "engine/lzma_data.h"
@@ -20,13 +17,9 @@ FileIdentity ReplaceFromItem(ContainedTarget& target, const TFileItem& item) {
   CheckCompressedItem(item);
   const std::span<const uint8_t> stored = PatchDataOf(item);
   return ReplaceWithContent(target, [&](const ContentSink& sink) {
-    std::optional<Sha256Hash> hash;
-    if (!item.ResultHash.empty()) hash.emplace();
-    DecodeLzmaDataTo(stored, static_cast<std::size_t>(item.DecodedSize), [&](std::span<const uint8_t> piece) {
-      if (hash) hash->Add(piece);
-      sink(piece);
+    PassCheckedContent(item, sink, [&](const ContentSink& checked) {
+      DecodeLzmaDataTo(stored, static_cast<std::size_t>(item.DecodedSize), checked);
     });
-    if (hash && !SameDigest(hash->Finish(), item.ResultHash)) ThrowDamagedData();
   });
 }
 

@@ -18,6 +18,7 @@
 #include "engine/file_actions_win32.h"
 #include "engine/item_data.h"
 #include "engine/item_refusal.h"
+#include "engine/rebuild_item_win32.h"
 #include "engine/replace_item_win32.h"
 #include "engine/resource_patch_win32.h"
 #include "engine/target_path_win32.h"
@@ -177,13 +178,12 @@ class UpdateRun {
         ApplyBytePatch(target, PlainItem(item).Item());
         CheckChangedFile(item, target, backed_up);
         break;
-      case ActionReplaceFile: {
-        const FileIdentity written = ReplaceFromItem(target, item);
-        written_.insert(written);
-        // The new file needs no copy of its own: the one made before it holds the original.
-        backed_up_.insert(written);
+      case ActionReplaceFile:
+        Wrote(ReplaceFromItem(target, item));
         break;
-      }
+      case ActionRebuildFile:
+        Wrote(RebuildFromItem(target, item));
+        break;
       case ActionDeleteFile:
         DeleteTarget(target);
         break;
@@ -193,6 +193,12 @@ class UpdateRun {
       default:
         break;  // no action: the item only checks its target
     }
+  }
+
+  void Wrote(const FileIdentity& written) {
+    written_.insert(written);
+    // The new file needs no copy of its own: the one made before it holds the original.
+    backed_up_.insert(written);
   }
 
   bool Skip(const ItemFailure& failure) {

@@ -16,6 +16,9 @@ inline constexpr int32_t ActionBytePatch = 2;
 inline constexpr int32_t ActionReplaceFile = 3;
 inline constexpr int32_t ActionDeleteFile = 4;
 inline constexpr int32_t ActionRunFile = 5;
+// The target's new content is rebuilt from its present content and a delta (Data); DecodedSize
+// is the new content's size.
+inline constexpr int32_t ActionRebuildFile = 6;
 
 struct TFileItem {
   std::string OriginName;  // the target file's name

@@ -137,7 +137,7 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
       {head + "document-file = e.txt\n", "m:3: \"document-file\" is given without \"document\" (license or guide)"},
       {head + "picture =\n", "m:3: \"picture\" names no file"},
       {head + "[item]\naction = delete\n", "m:3: [item] has no \"name\""},
-      {item, "m:3: [item] has no \"action\" (resources, bytes, replace, delete or run)"},
+      {item, "m:3: [item] has no \"action\" (resources, bytes, replace, delete, run or delta)"},
       {head + "[item]\nname = bin\\a.exe\n", "m:4: \"name\" is a file name, not a path: its folder goes into \"folder\""},
       {head + "[item]\nfolder = bin/../..\nname = a.exe\n",
        "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
@@ -149,7 +149,7 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
        "m:4: the item reaches outside the destination folder (a macro, \"..\" above it, a drive or a network path), "
        "which the installer refuses"},
       {item + "action = delete\nsize = 4\n", "m:6: unknown key \"size\" in [item]"},
-      {item + "action = patch\n", "m:5: unknown action \"patch\" (resources, bytes, replace, delete or run)"},
+      {item + "action = patch\n", "m:5: unknown action \"patch\" (resources, bytes, replace, delete, run or delta)"},
       {item + "action = delete\ndata = x\n", "m:6: \"data\" does not belong to a delete item"},
       {item + "action = replace\nfrom = x\ndata = y\n", "m:6: \"from\" does not belong to a replace item"},
       {item + "action = bytes\nfrom = x\n", "m:3: a bytes item needs \"to\""},
@@ -173,6 +173,10 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
       {item + "action = resources\ndelete = RCDATA Ж 0\n",
        "m:6: resource name \"Ж\": the character \"Ж\" (U+0416) does not fit code page 1252"},      {item + "action = replace\ndata = x\ncompress = zip\n", "m:7: unknown \"compress\" value \"zip\" (lzma or none)"},
       {item + "action = delete\ncompress = lzma\n", "m:6: \"compress\" does not belong to a delete item"},
+      {item + "action = delta\nfrom = x\n", "m:3: a delta item needs \"to\""},
+      {item + "action = delta\nfrom = x\nto = y\nmethod = bsdiff\n", "m:8: unknown \"method\" \"bsdiff\" (lzma)"},
+      {item + "action = delta\nfrom = x\nto = y\ncompress = lzma\n", "m:8: \"compress\" does not belong to a delta item"},
+      {item + "action = replace\ndata = x\nmethod = lzma\n", "m:7: \"method\" does not belong to a replace item"},
       {item + "action = delete\nresult-hash = " + std::string(64, 'a') + "\n",
        "m:6: \"result-hash\" does not belong to a delete item"},
       {item + "action = delete\nsource-hash = " + std::string(63, 'a') + "\n",

@@ -37,8 +37,8 @@ TEST(SfxpackCommandLine, UsageErrorsAreOneLineWithAHintAndExitCode2) {
     std::string message;
   };
   const Case cases[] = {
-      {{}, "no command given: build, inspect, extract, diff or embed; see sfxpack --help"},
-      {{"frob"}, "unknown command \"frob\": the commands are build, inspect, extract, diff or embed; see sfxpack --help"},
+      {{}, "no command given: build, inspect, extract, diff, embed or verify; see sfxpack --help"},
+      {{"frob"}, "unknown command \"frob\": the commands are build, inspect, extract, diff, embed or verify; see sfxpack --help"},
       {{"--frob"}, "unknown option --frob; see sfxpack --help"},
       {{"build", "m.manifest"}, "--output is required; see sfxpack build --help"},
       {{"inspect", "a", "--frob"}, "The following argument was not expected: --frob; see sfxpack inspect --help"},
@@ -213,7 +213,7 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
     return HexText(Sha256({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
   };
   EXPECT_EQ(Read(m), settings +
-                         "\n# A byte patch would not be smaller than the file.\n"
+                         "\n# Stored sizes: compressed file 3, byte patch 21, delta 14 bytes.\n"
                          "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
                          "source-hash = " + hash("one") + "\nresult-hash = " + hash("two") + "\ncompress = lzma\n"
                          "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n"

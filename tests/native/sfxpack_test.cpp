@@ -386,5 +386,69 @@ TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
   }
 }
 
+// A program whose code moved: diff ships it as a delta, which build makes with both hashes and
+// inspect lists; verify applies the package to the old folder and finds the new one, and says
+// what is wrong when the package does not fit the folders it is given.
+TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
+  TempDir dir;
+  std::mt19937 random(7);
+  std::string program(150000, '\0');
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    program[i] = (i % 64) < 40 ? "\x55\x8B\xEC\x83\xEC\x10\xE8"[i % 7] : static_cast<char>(random());
+  }
+  std::string program_2 = program;
+  program_2.insert(1000, program.substr(90000, 3000));  // new code early on moves everything after it
+  program_2[120000] ^= 1;
+  dir.Write("old/bin/app.exe", program);
+  dir.Write("old/readme.txt", "one");
+  dir.Write("new/bin/app.exe", program_2);
+  dir.Write("new/readme.txt", "two");
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
+
+  ASSERT_EQ(Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("u.manifest")}).Code, 0);
+  const std::string manifest = Text(ReadWholeFile(dir.File("u.manifest")));
+  EXPECT_NE(manifest.find("name = app.exe\naction = delta\nfrom = old/bin/app.exe\nto = new/bin/app.exe\nmethod = lzma\n"
+                          "source-hash = " + HexText(Sha256(Bytes(program))) + "\nresult-hash = " +
+                          HexText(Sha256(Bytes(program_2))) + "\n"),
+            std::string::npos)
+      << manifest;
+  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
+  TUpdateFile update;
+  ByteReader stream(PackageIn(installer));
+  update.LoadFromStream(stream);
+  const TFileItem& app = update.Items.at(0);
+  EXPECT_EQ(app.Action, ActionRebuildFile);
+  EXPECT_EQ(app.DecodedSize, static_cast<int32_t>(program_2.size()));
+  EXPECT_LT(app.DataSize, 2000);
+  EXPECT_EQ(app.SourceHash.size(), 32u);
+  EXPECT_EQ(app.ResultHash.size(), 32u);
+  const Result inspect = Sfxpack({"inspect", dir.File("setup.exe")});
+  EXPECT_NE(inspect.Out.find("delta by lzma, " + std::to_string(app.DataSize) + " bytes stored, 153000 rebuilt\n"),
+            std::string::npos)
+      << inspect.Out;
+
+  const Result verified = Sfxpack({"verify", dir.File("old"), dir.File("new"), dir.File("setup.exe")});
+  EXPECT_EQ(verified.Code, 0) << verified.Err;
+  EXPECT_EQ(verified.Out, "Verified " + dir.File("setup.exe") + ": it turns " + dir.File("old") + " into " +
+                              dir.File("new") + " (2 files compared).\n");
+
+  // A customer's program of another version, a file the new version does not have, and one
+  // that the update leaves as it was when it should not.
+  dir.Write("other/bin/app.exe", program.substr(1));
+  dir.Write("other/readme.txt", "one");
+  dir.Write("other/extra.txt", "x");
+  dir.Write("newer/bin/app.exe", program_2);
+  dir.Write("newer/readme.txt", "three");
+  const Result failed = Sfxpack({"verify", dir.File("other"), dir.File("newer"), dir.File("setup.exe")});
+  EXPECT_EQ(failed.Code, 1);
+  EXPECT_EQ(failed.Out, "item 0 (bin/app.exe): The file is not the expected version\n"
+                        "bin/app.exe: differs from the new version after the update\n"
+                        "readme.txt: differs from the new version after the update\n"
+                        "extra.txt: left behind by the update\n");
+  EXPECT_EQ(failed.Err, "sfxpack: " + dir.File("setup.exe") + " does not turn " + dir.File("other") + " into " +
+                            dir.File("newer") + ": 4 problems\n");
+}
+
 }  // namespace
 }  // namespace sfx

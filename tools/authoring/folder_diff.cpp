@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <map>
 
-#include "authoring/byte_diff.h"
+#include "authoring/changed_file_forms.h"
 #include "authoring/content_hash.h"
+#include "authoring/delta_encode.h"
 #include "authoring/file_io.h"
 #include "base/error.h"
 
@@ -17,20 +18,6 @@ namespace fs = std::filesystem;
 constexpr const char* kCompressLine = "compress = lzma";
 
 std::string ResultHashLine(std::span<const uint8_t> content) { return "result-hash = " + HexText(Sha256(content)); }
-
-// The regular files below Root by their path relative to it ('/' between folders), with
-// their sizes.
-std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
-  std::error_code error;
-  if (!fs::is_directory(root, error)) throw Error("\"" + root.string() + "\" is not a folder");
-  std::map<std::string, uint64_t> files;
-  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->is_regular_file()) files.emplace(it->path().lexically_relative(root).generic_string(), it->file_size());
-  }
-  if (error) throw Error("Cannot list \"" + root.string() + "\": " + error.message());
-  return files;
-}
 
 class ManifestWriter {
  public:
@@ -97,6 +84,18 @@ class ManifestWriter {
 
 }  // namespace
 
+std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
+  std::error_code error;
+  if (!fs::is_directory(root, error)) throw Error("\"" + root.string() + "\" is not a folder");
+  std::map<std::string, uint64_t> files;
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (it->is_regular_file()) files.emplace(it->path().lexically_relative(root).generic_string(), it->file_size());
+  }
+  if (error) throw Error("Cannot list \"" + root.string() + "\": " + error.message());
+  return files;
+}
+
 FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder,
                        Progress& progress) {
   const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder);
@@ -133,23 +132,36 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     const std::vector<uint8_t> after = ReadWholeFile((new_folder / fs::path(relative)).string());
     progress.Advance(before.size() + after.size());
     if (before == after) continue;
-    std::vector<uint8_t> patch;
-    try {
-      patch = ComputeBytePatch(before, after);
-    } catch (const Error& failure) {
-      throw Error("\"" + relative + "\": " + failure.Message());
-    }
     if (before.size() > 0x7FFFFFFF) {
       throw Error("\"" + relative + "\": the old file is 2 GB or larger, too large for a size check");
     }
     // The hashes make the installer refuse a file of another version, and check its work.
     const std::string source_hash = "source-hash = " + HexText(Sha256(before));
-    if (patch.size() < after.size()) {
-      manifest.Item(relative, "bytes", {"from = " + manifest.OldFile(relative), "to = " + manifest.NewFile(relative), "check-size = from",
-                                        source_hash, ResultHashLine(after), kCompressLine});
-    } else {
-      manifest.Item(relative, "replace", {to_line, source_hash, ResultHashLine(after), kCompressLine},
-                    "A byte patch would not be smaller than the file.");
+    const std::string from_line = "from = " + manifest.OldFile(relative);
+    const std::string new_to_line = "to = " + manifest.NewFile(relative);
+    const ChangedFileForms forms = [&] {
+      try {
+        return MeasureForms(before, after);
+      } catch (const Error& failure) {
+        throw Error("\"" + relative + "\": " + failure.Message());
+      }
+    }();
+    const std::string sizes = forms.Listing();
+    switch (forms.Smallest()) {
+      case ChangedFileForm::Delta:
+        manifest.Item(relative, "delta",
+                      {from_line, new_to_line, "method = " + std::string(DeltaMethodNameOf(forms.DeltaMethod)),
+                       source_hash, ResultHashLine(after)},
+                      sizes);
+        break;
+      case ChangedFileForm::BytePatch:
+        manifest.Item(relative, "bytes",
+                      {from_line, new_to_line, "check-size = from", source_hash, ResultHashLine(after), kCompressLine},
+                      sizes);
+        break;
+      case ChangedFileForm::Replacement:
+        manifest.Item(relative, "replace", {to_line, source_hash, ResultHashLine(after), kCompressLine}, sizes);
+        break;
     }
   }
   diff.ItemCount = manifest.ItemCount();

@@ -1,6 +1,8 @@
 #include "authoring/lzma_encode.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/error.h"
 #include "engine/lzma_data.h"
@@ -10,6 +12,8 @@
 #pragma push_macro("_WIN32")
 #undef _WIN32
 #include <LzmaEnc.h>
+
+#include "authoring/lzma_after_preset.h"
 #pragma pop_macro("_WIN32")
 
 namespace sfx {
@@ -18,7 +22,90 @@ namespace {
 void* Allocate(void*, size_t size) { return size == 0 ? nullptr : std::malloc(size); }
 void Release(void*, void* address) { std::free(address); }
 
+[[noreturn]] void ThrowEncoderFailure(SRes result) {
+  if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
+  throw Error("LZMA compression failed (code " + std::to_string(result) + ")");
+}
+
+// The preset, then the data, as one input.
+struct TwoPartInput {
+  ISeqInStream Stream;
+  std::span<const uint8_t> Parts[2];
+  int Part = 0;
+
+  static SRes Read(void* self, void* buffer, size_t* size) {
+    auto& input = *static_cast<TwoPartInput*>(self);
+    while (input.Part < 2 && input.Parts[input.Part].empty()) ++input.Part;
+    if (input.Part == 2) {
+      *size = 0;
+      return SZ_OK;
+    }
+    std::span<const uint8_t>& part = input.Parts[input.Part];
+    *size = std::min(*size, part.size());
+    std::memcpy(buffer, part.data(), *size);
+    part = part.subspan(*size);
+    return SZ_OK;
+  }
+};
+
+struct GrowingOutput {
+  ISeqOutStream Stream;
+  std::vector<uint8_t> Bytes;
+
+  static size_t Write(void* self, const void* data, size_t size) {
+    auto& output = *static_cast<GrowingOutput*>(self);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    output.Bytes.insert(output.Bytes.end(), bytes, bytes + size);
+    return size;
+  }
+};
+
+class EncoderHandle {
+ public:
+  explicit EncoderHandle(ISzAlloc* allocator) : allocator_(allocator), handle_(LzmaEnc_Create(allocator)) {
+    if (handle_ == nullptr) ThrowOutOfMemory();
+  }
+  ~EncoderHandle() { LzmaEnc_Destroy(handle_, allocator_, allocator_); }
+  EncoderHandle(const EncoderHandle&) = delete;
+  EncoderHandle& operator=(const EncoderHandle&) = delete;
+  CLzmaEncHandle Get() const { return handle_; }
+
+ private:
+  ISzAlloc* allocator_;
+  CLzmaEncHandle handle_;
+};
+
 }  // namespace
+
+std::vector<uint8_t> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<const uint8_t> data,
+                                     const LzmaLiterals& literals) {
+  const uint64_t window = uint64_t{preset.size()} + data.size();
+  if (window > kLargestLzmaWindow) throw Error("The old and the new file together are larger than 64 MB");
+  ISzAlloc allocator{Allocate, Release};
+  EncoderHandle encoder(&allocator);
+  CLzmaEncProps props;
+  LzmaEncProps_Init(&props);
+  props.level = 9;
+  props.fb = 273;
+  props.lc = literals.ContextBits;
+  props.lp = literals.PositionBits;
+  props.pb = literals.StatePositionBits;
+  props.dictSize = std::max<uint32_t>(static_cast<uint32_t>(window), 1u << 12);
+  props.numThreads = 1;
+  SRes result = LzmaEnc_SetProps(encoder.Get(), &props);
+  if (result != SZ_OK) ThrowEncoderFailure(result);
+
+  GrowingOutput output{{GrowingOutput::Write}, std::vector<uint8_t>(kLzmaHeaderSize)};
+  SizeT header_size = kLzmaHeaderSize;
+  result = LzmaEnc_WriteProperties(encoder.Get(), output.Bytes.data(), &header_size);
+  if (result != SZ_OK || header_size != kLzmaHeaderSize) ThrowEncoderFailure(result);
+  OutOfMemoryAsError([&] { output.Bytes.reserve(kLzmaHeaderSize + data.size() / 2 + 1024); });
+  TwoPartInput input{{TwoPartInput::Read}, {preset, data}};
+  result = SfxLzmaEncodeAfterPreset(encoder.Get(), &output.Stream, &input.Stream,
+                                    static_cast<UInt32>(preset.size()), &allocator, &allocator);
+  if (result != SZ_OK) ThrowEncoderFailure(result);
+  return std::move(output.Bytes);
+}
 
 std::vector<uint8_t> EncodeLzmaData(std::span<const uint8_t> data, uint32_t largest_dictionary) {
   CLzmaEncProps props;
@@ -36,10 +123,7 @@ std::vector<uint8_t> EncodeLzmaData(std::span<const uint8_t> data, uint32_t larg
   static const uint8_t kNothing = 0;
   const SRes result = LzmaEncode(out.data() + kLzmaHeaderSize, &written, data.empty() ? &kNothing : data.data(),
                                  data.size(), &props, out.data(), &props_size, 0, nullptr, &allocator, &allocator);
-  if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
-  if (result != SZ_OK || props_size != kLzmaHeaderSize) {
-    throw Error("LZMA compression failed (code " + std::to_string(result) + ")");
-  }
+  if (result != SZ_OK || props_size != kLzmaHeaderSize) ThrowEncoderFailure(result);
   out.resize(kLzmaHeaderSize + written);
   return out;
 }

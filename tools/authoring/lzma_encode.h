@@ -14,4 +14,19 @@ inline constexpr uint32_t kLzmaDictionary = 32u << 20;
 // installer's window as small).
 std::vector<uint8_t> EncodeLzmaData(std::span<const uint8_t> data, uint32_t largest_dictionary = kLzmaDictionary);
 
+// The literal coder's settings: context bits of the previous byte (lc) and of the position
+// (lp), and the position bits of the other symbols (pb).
+struct LzmaLiterals {
+  int ContextBits = 3;
+  int PositionBits = 0;
+  int StatePositionBits = 2;
+};
+
+// Data compressed at the strongest setting after Preset, which the decoder must have in its
+// window before the data (DecodeLzmaDataTo with a preset): the data's matches may reach into
+// it. The dictionary holds Preset and Data together; fails when that is more than
+// kLargestLzmaWindow.
+std::vector<uint8_t> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<const uint8_t> data,
+                                     const LzmaLiterals& literals = {});
+
 }  // namespace sfx

@@ -7,6 +7,7 @@
 
 #include "authoring/code_page.h"
 #include "authoring/content_hash.h"
+#include "authoring/delta_encode.h"
 #include "authoring/installer_identity.h"
 #include "authoring/resource_type_names.h"
 #include "base/error.h"
@@ -38,13 +39,14 @@ struct ActionKind {
   std::vector<std::string_view> Required;
 };
 
-const std::array<ActionKind, 5>& Actions() {
-  static const std::array<ActionKind, 5> actions = {{
+const std::array<ActionKind, 6>& Actions() {
+  static const std::array<ActionKind, 6> actions = {{
       {"resources", ActionResourcePatch, {"put", "delete", "compress", "result-hash"}, {}},
       {"bytes", ActionBytePatch, {"from", "to", "compress", "result-hash"}, {"from", "to"}},
       {"replace", ActionReplaceFile, {"data", "compress", "result-hash"}, {"data"}},
       {"delete", ActionDeleteFile, {}, {}},
       {"run", ActionRunFile, {}, {}},
+      {"delta", ActionRebuildFile, {"from", "to", "method", "result-hash"}, {"from", "to"}},
   }};
   return actions;
 }
@@ -252,7 +254,7 @@ class Parser {
   ManifestItem ReadItem(const Section& section) {
     const auto entries = Collect(section,
                                  {"folder", "name", "action", "check-size", "data", "from", "to", "put", "delete",
-                                  "compress", "source-hash", "result-hash"},
+                                  "compress", "method", "source-hash", "result-hash"},
                                  {"put", "delete"}, "[item]");
     ManifestItem item;
     item.Line = section.Line;
@@ -279,11 +281,11 @@ class Parser {
     }
 
     const Entry* action = Find(entries, "action");
-    if (action == nullptr) Fail(section.Line, "[item] has no \"action\" (resources, bytes, replace, delete or run)");
+    if (action == nullptr) Fail(section.Line, "[item] has no \"action\" (resources, bytes, replace, delete, run or delta)");
     const auto& actions = Actions();
     const auto kind = std::find_if(actions.begin(), actions.end(), [&](const ActionKind& a) { return a.Name == action->Value; });
     if (kind == actions.end()) {
-      Fail(action->Line, "unknown action \"" + action->Value + "\" (resources, bytes, replace, delete or run)");
+      Fail(action->Line, "unknown action \"" + action->Value + "\" (resources, bytes, replace, delete, run or delta)");
     }
     item.Action = kind->Code;
     for (const auto& [key, entry] : entries) {
@@ -315,6 +317,12 @@ class Parser {
         Fail(compress->Line, "unknown \"compress\" value \"" + compress->Value + "\" (lzma or none)");
       }
       item.Compress = compress->Value == "lzma";
+    }
+    if (const Entry* method = Find(entries, "method")) {
+      const auto known = std::find_if(kDeltaMethods.begin(), kDeltaMethods.end(),
+                                      [&](const DeltaMethodName& m) { return m.Name == method->Value; });
+      if (known == kDeltaMethods.end()) Fail(method->Line, "unknown \"method\" \"" + method->Value + "\" (" + kDeltaMethodList + ")");
+      item.DeltaMethod = known->Method;
     }
     if (const Entry* hash = Find(entries, "source-hash")) {
       item.SourceHash = Hash(*hash);

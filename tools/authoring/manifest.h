@@ -43,6 +43,7 @@ struct ManifestItem {
   std::optional<ManifestFile> To;    // bytes
   std::vector<ManifestResource> Resources;
   bool Compress = false;            // store the data LZMA-compressed when that is smaller
+  std::optional<uint8_t> DeltaMethod;  // delta: this method only; none: the smallest of all
   std::vector<uint8_t> SourceHash;  // SHA-256 of the target before the item; empty: none
   std::vector<uint8_t> ResultHash;  // and after it
   int SourceHashLine = 0;

@@ -3,6 +3,7 @@
 #include "authoring/byte_diff.h"
 #include "authoring/code_page.h"
 #include "authoring/content_hash.h"
+#include "authoring/delta_encode.h"
 #include "authoring/file_io.h"
 #include "authoring/lzma_encode.h"
 #include "authoring/package_writer.h"
@@ -114,12 +115,33 @@ class Builder {
       case ActionResourcePatch:
         source.Data = ResourcePatch(item);
         break;
+      case ActionRebuildFile:
+        Delta(item, source);
+        break;
       default:
         break;
     }
     if (source.Data.size() > kLargestData) Fail(item.Line, "the item's data is 2 GB or larger");
     if (item.Compress && !source.Data.empty()) Compress(source);
     return source;
+  }
+
+  // A delta needs the content it was made from, and its result is checked: both hashes come
+  // from the files, so that they can never be stale.
+  void Delta(const ManifestItem& item, UpdateItemSource& source) const {
+    const std::vector<uint8_t> from = Read(*item.From);
+    const std::vector<uint8_t> to = Read(*item.To);
+    CheckHash(item.SourceHash, item.SourceHashLine, from, *item.From);
+    CheckHash(item.ResultHash, item.ResultHashLine, to, *item.To);
+    std::optional<std::vector<uint8_t>> delta = SmallestDelta(from, to, item.DeltaMethod);
+    if (!delta) {
+      Fail(item.Line, item.DeltaMethod ? "the files are too large for this delta method"
+                                       : "the files are too large for every delta method");
+    }
+    source.Data = std::move(*delta);
+    source.DecodedSize = static_cast<int32_t>(to.size());
+    source.SourceHash = Sha256(from);
+    source.ResultHash = Sha256(to);
   }
 
   // Stored compressed only when that is smaller: the installer then decodes it.

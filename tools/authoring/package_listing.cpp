@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "authoring/code_page.h"
+#include "authoring/content_hash.h"
+#include "authoring/delta_encode.h"
 #include "authoring/pe_resources.h"
 #include "authoring/resource_type_names.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
 #include "base/text.h"
-#include "authoring/content_hash.h"
 #include "engine/byte_patch_data.h"
 #include "engine/item_data.h"
 #include "engine/patch_data.h"
@@ -28,6 +29,7 @@ std::string ActionName(int32_t action) {
     case ActionReplaceFile: return "replace";
     case ActionDeleteFile: return "delete";
     case ActionRunFile: return "run";
+    case ActionRebuildFile: return "delta";
     default: return std::string("none (").append(IntToStr(action)).append(")");
   }
 }
@@ -92,6 +94,11 @@ class Lister {
       const std::string codec = item.Codec == kCodecLzma ? std::string("lzma") : "codec " + IntToStr(item.Codec);
       details.push_back(codec + ", " + IntToStr(item.DataSize) + " bytes stored, " + IntToStr(item.DecodedSize) +
                         " decoded");
+    }
+    if (item.Action == ActionRebuildFile) {
+      const std::string_view method = item.Data.empty() ? std::string_view() : DeltaMethodNameOf(item.Data[0]);
+      details.push_back("delta " + (method.empty() ? std::string("of an unknown method") : "by " + std::string(method)) +
+                        ", " + IntToStr(item.DataSize) + " bytes stored, " + IntToStr(item.DecodedSize) + " rebuilt");
     }
     if (!item.SourceHash.empty()) details.push_back("source sha256 " + HexText(item.SourceHash));
     if (!item.ResultHash.empty()) details.push_back("result sha256 " + HexText(item.ResultHash));

@@ -2,6 +2,7 @@
 
 #include "base/byte_writer.h"
 #include "base/text.h"
+#include "package/update_file.h"
 
 namespace sfx {
 
@@ -98,8 +99,8 @@ IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture)
         IntValue("CRC", item.CRC),
     };
     // A package that uses neither stays as every installer before them reads it.
-    if (item.Codec != 0) {
-      section.Values.push_back(IntValue("Codec", item.Codec));
+    if (item.Codec != 0) section.Values.push_back(IntValue("Codec", item.Codec));
+    if (item.Codec != 0 || item.Action == ActionRebuildFile) {
       section.Values.push_back(IntValue("DecodedSize", item.DecodedSize));
     }
     if (!item.SourceHash.empty()) section.Values.push_back(BlobValue("SourceHash", item.SourceHash));

@@ -18,7 +18,8 @@ struct UpdateItemSource {
   uint8_t CheckCRC = 0;
   int32_t Size = 0;
   int32_t CRC = 0;
-  // Written only when Codec is not 0: Data is then compressed, to DecodedSize bytes.
+  // Codec is written only when it is not 0: Data is then compressed, to DecodedSize bytes.
+  // DecodedSize is written with it, and for a rebuild item, as its new content's size.
   int32_t Codec = 0;
   int32_t DecodedSize = 0;
   // SHA-256 of the target before and after the item; written only when not empty.

@@ -14,6 +14,7 @@
 #include "authoring/manifest.h"
 #include "authoring/package_build.h"
 #include "authoring/package_listing.h"
+#include "authoring/package_verify.h"
 #include "authoring/pe_embed.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
@@ -216,6 +217,21 @@ void Embed(const Options& options, Progress& progress, std::ostream& out) {
   out << "Wrote " << output << ".\n";
 }
 
+void Verify(const Options& options, std::ostream& out) {
+  const std::vector<uint8_t> file = ReadWholeFile(options.File);
+  if (!LooksLikeInstallerOrPackage(file)) throw Error(options.File + " is neither an installer nor a package");
+  const VerifyOutcome outcome = AboutFile(options.File, [&] {
+    return VerifyPackage(PackageIn(file), options.OldFolder, options.NewFolder);
+  });
+  for (const std::string& problem : outcome.Problems) out << problem << "\n";
+  if (!outcome.Problems.empty()) {
+    throw Error(options.File + " does not turn " + options.OldFolder + " into " + options.NewFolder + ": " +
+                std::to_string(outcome.Problems.size()) + (outcome.Problems.size() == 1 ? " problem" : " problems"));
+  }
+  out << "Verified " << options.File << ": it turns " << options.OldFolder << " into " << options.NewFolder << " ("
+      << outcome.FilesCompared << (outcome.FilesCompared == 1 ? " file" : " files") << " compared).\n";
+}
+
 }  // namespace
 
 int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, const SfxpackHost& host) {
@@ -256,6 +272,12 @@ int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std
   embed->add_option("PACKAGE", options.Package, "The package")->required();
   embed->add_option("OUT", options.Output, "The installer to write (a folder: setup.exe in it)")->required();
 
+  CLI::App* verify = app.add_subcommand(
+      "verify", "Apply an installer's package to a copy of the old folder (in memory) and compare it with the new one");
+  verify->add_option("OLD_DIR", options.OldFolder, "The product folder as installed now")->required();
+  verify->add_option("NEW_DIR", options.NewFolder, "The product folder as the update must leave it")->required();
+  verify->add_option("FILE", options.File, "The installer, or a bare package")->required();
+
   // A command line that is wrong is one line, with where to look, and its own exit code.
   const auto usage_error = [&](const std::string& problem, const std::string& command) {
     err << UsageErrorLine(problem, command) << "\n";
@@ -286,6 +308,7 @@ int RunSfxpack(const std::vector<std::string>& arguments, std::ostream& out, std
     if (extract->parsed()) Extract(options, out);
     if (diff->parsed()) Diff(options, progress, out, err);
     if (embed->parsed()) Embed(options, progress, out);
+    if (verify->parsed()) Verify(options, out);
     return kExitDone;
   } catch (const Error& failure) {
     err << "sfxpack: " << failure.Message() << "\n";

@@ -12,8 +12,8 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;  // the work failed: one line says why
 inline constexpr int kExitUsage = 2;   // the command line is wrong
 
-inline constexpr std::array<std::string_view, 5> kCommands = {"build", "inspect", "extract", "diff", "embed"};
-inline constexpr std::string_view kCommandNames = "build, inspect, extract, diff or embed";
+inline constexpr std::array<std::string_view, 6> kCommands = {"build", "inspect", "extract", "diff", "embed", "verify"};
+inline constexpr std::string_view kCommandNames = "build, inspect, extract, diff, embed or verify";
 
 inline constexpr std::string_view kHelpFooter =
     "Exit codes: 0 done; 1 the work failed (one line says why, and no output is left half-written);\n"

@@ -1,0 +1,21 @@
+#include "engine/delta_data.h"
+
+#include "engine/item_data.h"
+#include "engine/lzma_data.h"
+
+namespace sfx {
+
+void ApplyDelta(std::span<const uint8_t> old, std::span<const uint8_t> delta, uint64_t new_size,
+                const std::function<void(std::span<const uint8_t>)>& sink) {
+  if (delta.empty() || new_size > kLargestItemData) ThrowDamagedData();
+  const std::span<const uint8_t> body = delta.subspan(1);
+  switch (delta[0]) {
+    case kDeltaLzmaAfterOld:
+      DecodeLzmaDataTo(body, static_cast<std::size_t>(new_size), sink, old);
+      return;
+    default:
+      ThrowDamagedData();
+  }
+}
+
+}  // namespace sfx

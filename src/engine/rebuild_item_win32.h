@@ -1,0 +1,17 @@
+#pragma once
+// The rebuild action of an item: the target's new content is made from its present content
+// and the item's delta (engine/delta_data.h).
+#include "engine/contained_target_win32.h"
+#include "package/update_file.h"
+
+namespace sfx {
+
+// Rebuilds Target from its own content and Item's delta into a new file beside it, which then
+// replaces it as ReplaceWithContent does: the old file is read through a view of Target's
+// handle, the new one is written as it is made. A delta item must name the content it was made
+// from (SourceHash, which the run has checked) and is refused as damaged without it. A delta
+// that does not fit, or a result that is not Item's ResultHash, is refused before Target is
+// touched, and the new file is dropped. Returns the new file's identity.
+FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item);
+
+}  // namespace sfx

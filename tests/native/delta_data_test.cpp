@@ -1,0 +1,131 @@
+// Deltas: what sfxpack's encoders write, the installer's decoder turns back into the new file
+// from the old one, streamed in pieces; a delta that is damaged, of another method, or that
+// does not fit the old file it is given is refused with one message.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "authoring/lzma_encode.h"
+#include "common/failure_message.h"
+#include "engine/delta_data.h"
+#include "engine/lzma_data.h"
+
+namespace sfx {
+namespace {
+
+constexpr const char* kDamaged = "The update data is damaged";
+
+// Something like a program: runs of code-like bytes with numbers in them.
+std::vector<uint8_t> Program(std::size_t size, unsigned seed) {
+  std::vector<uint8_t> bytes(size);
+  std::mt19937 random(seed);
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = (i % 64) < 48 ? static_cast<uint8_t>("\x55\x8B\xEC\x83\xEC\x10\xE8\x00\x00\x00\x00\xC3"[i % 12] ^ (i / 4096))
+                             : static_cast<uint8_t>(random());
+  }
+  return bytes;
+}
+
+// The next version of Old: a block inserted near the start (moving everything after it), a few
+// bytes changed, and its end cut.
+std::vector<uint8_t> NextVersion(const std::vector<uint8_t>& old) {
+  std::vector<uint8_t> fresh = old;
+  const std::vector<uint8_t> inserted = Program(777, 99);
+  fresh.insert(fresh.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(300, fresh.size())), inserted.begin(),
+               inserted.end());
+  for (std::size_t i = 1000; i < fresh.size(); i += 5003) fresh[i] ^= 0x5A;
+  fresh.resize(fresh.size() - std::min<std::size_t>(fresh.size(), 100));
+  return fresh;
+}
+
+std::vector<uint8_t> LzmaDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh) {
+  std::vector<uint8_t> delta{kDeltaLzmaAfterOld};
+  const std::vector<uint8_t> body = EncodeLzmaAfter(old, fresh);
+  delta.insert(delta.end(), body.begin(), body.end());
+  return delta;
+}
+
+std::vector<uint8_t> Rebuild(std::span<const uint8_t> old, std::span<const uint8_t> delta, uint64_t new_size) {
+  std::vector<uint8_t> joined;
+  ApplyDelta(old, delta, new_size, [&](std::span<const uint8_t> piece) { joined.insert(joined.end(), piece.begin(), piece.end()); });
+  return joined;
+}
+
+TEST(Delta, TheNewFileIsRebuiltFromTheOldOneAndASmallDelta) {
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Old, New;
+  };
+  const std::vector<uint8_t> program = Program(200000, 1);
+  const Case cases[] = {
+      {"next version", program, NextVersion(program)},
+      {"same file", program, program},
+      {"no old file", {}, program},
+      {"emptied", program, {}},
+      {"both empty", {}, {}},
+      {"one byte each", {7}, {8}},
+  };
+  for (const Case& each : cases) {
+    const std::vector<uint8_t> delta = LzmaDelta(each.Old, each.New);
+    EXPECT_EQ(Rebuild(each.Old, delta, each.New.size()), each.New) << each.Name;
+  }
+  // Moved code costs the delta little: far less than the new file compressed on its own.
+  const std::vector<uint8_t> next = NextVersion(program);
+  EXPECT_LT(LzmaDelta(program, next).size() * 4, EncodeLzmaData(next).size());
+}
+
+TEST(Delta, ADeltaThatDoesNotFitIsRefused) {
+  const std::vector<uint8_t> old = Program(50000, 3);
+  const std::vector<uint8_t> fresh = NextVersion(old);
+  const std::vector<uint8_t> delta = LzmaDelta(old, fresh);
+  std::vector<uint8_t> other_old = old;
+  other_old.resize(old.size() / 2);
+  std::vector<uint8_t> unknown_method = delta;
+  unknown_method[0] = 0x7F;
+  std::vector<uint8_t> flipped = delta;
+  flipped[delta.size() / 2] ^= 0xFF;
+  std::vector<uint8_t> longer = delta;
+  longer.push_back(0);
+  // A window too small for the old file: the decoder could not hold what the matches reach.
+  std::vector<uint8_t> small_window = delta;
+  small_window[2] = 0x00;
+  small_window[3] = 0x10;
+  small_window[4] = 0x00;
+  small_window[5] = 0x00;
+  struct Case {
+    const char* Name;
+    std::span<const uint8_t> Old;
+    std::vector<uint8_t> Delta;
+    uint64_t NewSize;
+  };
+  const Case cases[] = {
+      {"empty", old, {}, fresh.size()},
+      {"method only", old, {kDeltaLzmaAfterOld}, fresh.size()},
+      {"unknown method", old, unknown_method, fresh.size()},
+      {"cut short", old, std::vector<uint8_t>(delta.begin(), delta.end() - 20), fresh.size()},
+      {"one byte more", old, longer, fresh.size()},
+      {"larger declared size", old, delta, fresh.size() + 1},
+      {"smaller declared size", old, delta, fresh.size() - 1},
+      {"beyond the package's sizes", old, delta, uint64_t{1} << 40},
+      {"window smaller than the old file", old, small_window, fresh.size()},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(FailureMessage([&] { Rebuild(each.Old, each.Delta, each.NewSize); }), kDamaged) << each.Name;
+  }
+  // Damage inside the stream, or the delta against another old file, may still decode: the
+  // result hash is what catches it. Neither may read or write out of bounds (the sanitizers
+  // watch).
+  for (std::span<const uint8_t> wrong_old : {std::span<const uint8_t>(other_old), std::span<const uint8_t>()}) {
+    try {
+      EXPECT_NE(Rebuild(wrong_old, delta, fresh.size()), fresh);
+    } catch (const std::exception&) {
+    }
+  }
+  try {
+    EXPECT_NE(Rebuild(old, flipped, fresh.size()), fresh);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+}  // namespace sfx

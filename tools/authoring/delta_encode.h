@@ -1,0 +1,35 @@
+#pragma once
+// sfxpack's side of deltas (engine/delta_data.h): makes a file's delta against its old version
+// with each method the installer knows, for the manifest's delta items and sfxpack diff.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/delta_data.h"
+
+namespace sfx {
+
+struct DeltaMethodName {
+  std::string_view Name;  // as the manifest's "method" writes it
+  uint8_t Method;
+};
+
+inline constexpr std::array<DeltaMethodName, 1> kDeltaMethods = {{{"lzma", kDeltaLzmaAfterOld}}};
+inline constexpr const char* kDeltaMethodList = "lzma";
+
+std::string_view DeltaMethodNameOf(uint8_t method);
+
+// The delta from Old to New by Method, the method byte first; nothing when the method cannot
+// take files of these sizes (LZMA after the old file: the two together at most 64 MB).
+std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                              uint8_t method);
+
+// The smallest delta that any method makes (Only: just that one); nothing when none can take
+// the files.
+std::optional<std::vector<uint8_t>> SmallestDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                                  std::optional<uint8_t> only = std::nullopt);
+
+}  // namespace sfx
