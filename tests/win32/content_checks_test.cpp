@@ -1,6 +1,7 @@
-// Compressed item data and content hashes in the update run, over real files: compressed data
-// installs as if it were stored plain, damaged data changes nothing, a target of another
-// version is left untouched, and a result that is not the promised one never stays unnoticed.
+// Compressed item data, deltas and content hashes in the update run, over real files:
+// compressed data installs as if it were stored plain, a delta rebuilds its target, damaged
+// data changes nothing, a target of another version is left untouched, and a result that is not
+// the promised one never stays unnoticed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "driver/driver.h"
 #include "driver/update_run_fixture.h"
 #include "engine/content_hash_win32.h"
+#include "engine/delta_data.h"
 #include "engine/item_data.h"
 #include "engine/update_run_win32.h"
 
@@ -50,6 +52,15 @@ class ContentChecksTest : public UpdateRunFixture {
     item.Codec = kCodecLzma;
     item.DecodedSize = static_cast<int32_t>(plain.size());
     return Add(std::move(item), std::move(stored));
+  }
+  // Item rebuilding its target from Old to New, with both hashes unless told otherwise.
+  TFileItem& AddDelta(TFileItem item, std::string_view old, std::string_view fresh) {
+    std::vector<uint8_t> delta{kDeltaLzmaAfterOld};
+    const std::vector<uint8_t> body = EncodeLzmaAfter(Bytes(old), Bytes(fresh));
+    delta.insert(delta.end(), body.begin(), body.end());
+    item.Action = ActionRebuildFile;
+    item.DecodedSize = static_cast<int32_t>(fresh.size());
+    return Add(std::move(item), std::move(delta));
   }
   // A hash blob that lives as long as the test.
   std::span<const uint8_t> Keep(std::vector<uint8_t> hash) { return data_.emplace_back(std::move(hash)); }
@@ -223,6 +234,45 @@ TEST_F(ContentChecksTest, OnlyTheBackupMadeRightBeforeTheChangeIsPutBack) {
             std::string::npos)
       << transcript;
   EXPECT_EQ(ReadFileBytes(File("app.exe.bak")), Bytes("version 1"));
+}
+
+// A delta rebuilds its target from the file there into a new file that then takes its place;
+// the backup holds the old version. A target of another version, a delta that is damaged or
+// names no source, and a rebuilt file that is not the promised one all leave the target as it
+// was, with no file left beside it.
+TEST_F(ContentChecksTest, ADeltaRebuildsItsTargetOrLeavesItAsItWas) {
+  const std::string v1 = Content("version 1");
+  std::string v2 = v1;
+  v2.insert(100, Content("inserted").substr(0, 700));
+  v2 += "tail";
+  update_.Backup = 1;
+  WriteFileBytes(File("app.exe"), Bytes(v1));
+  AddDelta({.OriginName = "app.exe", .SourceHash = Keep(HashOf(v1)), .ResultHash = Keep(HashOf(v2))}, v1, v2);
+  ASSERT_LT(update_.Items[0].DataSize, 400);
+  EXPECT_EQ(Run().find("{red}"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(v2));
+  EXPECT_EQ(ReadFileBytes(File("app.exe.bak")), Bytes(v1));
+
+  update_ = {};
+  update_.DefaultDir = folder_.Path();
+  DeleteFileA(File("app.exe.bak").c_str());
+  WriteFileBytes(File("app.exe"), Bytes(v1));
+  const auto source = Keep(HashOf(v1));
+  const auto result = Keep(HashOf(v2));
+  AddDelta({.OriginName = "app.exe", .SourceHash = Keep(HashOf("version 0")), .ResultHash = result}, "version 0", v2);
+  AddDelta({.OriginName = "app.exe", .SourceHash = source, .ResultHash = result}, v1, v2).DataSize -= 10;
+  AddDelta({.OriginName = "app.exe", .ResultHash = result}, v1, v2);
+  AddDelta({.OriginName = "app.exe", .SourceHash = source, .ResultHash = Keep(HashOf("version 3"))}, v1, v2);
+  AddDelta({.OriginName = "missing.exe", .SourceHash = source, .ResultHash = result}, v1, v2);
+  const std::string damaged = std::string(kSkipped) + "The update data is damaged\r\n";
+  const std::string transcript = Run();
+  EXPECT_NE(transcript.find(Heading("app.exe", 0) + "{red}The file is not the expected version\r\n" +
+                            Heading("app.exe", 1) + damaged + Heading("app.exe", 2) + damaged +
+                            Heading("app.exe", 3) + damaged + Heading("missing.exe", 4) + "{red}not found in "),
+            std::string::npos)
+      << transcript;
+  EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(v1));
+  EXPECT_EQ(Names(), std::vector<std::string>{"app.exe"});
 }
 
 TEST_F(ContentChecksTest, RussianTextsAreTheInterfacesOwn) {

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "authoring/code_page.h"
 #include "base/byte_reader.h"
@@ -298,6 +300,73 @@ TEST(Sfxpack, CodePagesAgreeWithTheSystem) {
       EXPECT_EQ(ours, std::string(utf8, static_cast<std::size_t>(length))) << code_page << " byte " << byte;
     }
   }
+}
+
+// A product folder in two versions, as a vendor has them: sfxpack.exe diffs them, picking each
+// changed file's smallest form (a delta for a program whose code moved, a byte patch for a
+// small change in place, the compressed file for a small text), builds the installer and
+// verifies it; the installer, run without pages on a copy of the old folder, leaves the new
+// one byte for byte. On a customer's folder whose program is another version, that program is
+// left untouched and the run says so in its exit code.
+TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
+  TempFolder folder;
+  const std::vector<uint8_t> program = ReadFileBytes(SiblingPath("fixture_resources.exe"));
+  ASSERT_GT(program.size(), 20000u);
+  std::vector<uint8_t> program_2 = program;
+  // New code early in the file moves everything after it.
+  program_2.insert(program_2.begin() + 4096, program.begin() + 10000, program.begin() + 13000);
+  program_2[program_2.size() / 2] ^= 0x01;
+  std::vector<uint8_t> data(20000);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+  std::vector<uint8_t> data_2 = data;
+  data_2[7777] ^= 0xFF;
+  const auto bytes = [](std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+  const std::map<std::string, std::vector<uint8_t>> old_files = {
+      {"app.exe", program}, {"data.bin", data}, {"readme.txt", bytes("version 1")},
+      {"gone.txt", bytes("gone")}, {"same.txt", bytes("same")}};
+  const std::map<std::string, std::vector<uint8_t>> new_files = {
+      {"app.exe", program_2}, {"data.bin", data_2}, {"readme.txt", bytes("version 2")},
+      {"docs\\added.txt", bytes("added")}, {"same.txt", bytes("same")}};
+  const auto write_folder = [](const std::string& root, const std::map<std::string, std::vector<uint8_t>>& files) {
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA((root + "docs").c_str(), nullptr);
+    for (const auto& [name, content] : files) WriteFileBytes(root + name, content);
+  };
+  write_folder(folder.File("old\\"), old_files);
+  write_folder(folder.File("new\\"), new_files);
+  RemoveDirectoryA(folder.File("old\\docs").c_str());
+
+  const std::string manifest = folder.File("update.manifest");
+  const std::string installer = folder.File("setup.exe");
+  ASSERT_EQ(RunSfxpack("diff " + Quoted(folder.File("old")) + " " + Quoted(folder.File("new")) + " -o " + Quoted(manifest)), 0u);
+  const std::string text = Text(ReadFileBytes(manifest));
+  for (const char* form : {"name = app.exe\naction = delta\n", "name = data.bin\naction = bytes\n",
+                           "name = readme.txt\naction = replace\n", "name = added.txt\naction = replace\n",
+                           "name = gone.txt\naction = delete\n"}) {
+    EXPECT_NE(text.find(form), std::string::npos) << form << text;
+  }
+  ASSERT_EQ(RunSfxpack("build " + Quoted(manifest) + " -o " + Quoted(installer)), 0u);
+  EXPECT_EQ(RunSfxpack("verify " + Quoted(folder.File("old")) + " " + Quoted(folder.File("new")) + " " + Quoted(installer)), 0u);
+
+  const auto install = [&](const std::string& product) {
+    Program setup(installer, "/S " + Quoted("/D=" + product));
+    return setup.WaitForExit(60000).value_or(999);
+  };
+  const std::string product = folder.File("product\\");
+  write_folder(product, old_files);
+  RemoveDirectoryA((product + "docs").c_str());
+  EXPECT_EQ(install(product), 0u);
+  for (const auto& [name, content] : new_files) EXPECT_EQ(ReadFileBytes(product + name), content) << name;
+  EXPECT_EQ(FolderNames(product), (std::set<std::string>{"app.exe", "data.bin", "docs", "readme.txt", "same.txt"}));
+  EXPECT_EQ(FolderNames(product + "docs\\"), std::set<std::string>{"added.txt"});
+
+  const std::string customer = folder.File("customer\\");
+  std::map<std::string, std::vector<uint8_t>> other_version = old_files;
+  other_version["app.exe"].back() ^= 0x01;
+  write_folder(customer, other_version);
+  EXPECT_EQ(install(customer), 3u);
+  EXPECT_EQ(ReadFileBytes(customer + "app.exe"), other_version["app.exe"]);
+  EXPECT_EQ(ReadFileBytes(customer + "data.bin"), data_2);
 }
 
 }  // namespace
