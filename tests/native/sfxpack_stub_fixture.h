@@ -11,10 +11,12 @@
 
 namespace sfx {
 
-inline std::vector<uint8_t> TestStub() {
+// Old_mark: the mark of a stub from before delta items.
+inline std::vector<uint8_t> TestStub(bool old_mark = false) {
   const std::span<const uint8_t> tiny(kTinyPe);
   ResourceList resources = ReadResources(PeImage(tiny));
-  static const std::vector<uint8_t> mark(kStubMarkText.begin(), kStubMarkText.end());
+  std::vector<uint8_t> mark(kStubMarkText.begin(), kStubMarkText.end());
+  if (!old_mark) mark.insert(mark.end(), kStubDeltaFeature.begin(), kStubDeltaFeature.end());
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named(kStubMarkName), .Data = mark});
   return PeWithResources(tiny, resources);
 }

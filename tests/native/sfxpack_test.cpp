@@ -412,6 +412,12 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
                           HexText(Sha256(Bytes(program_2))) + "\n"),
             std::string::npos)
       << manifest;
+  // A stub from before delta items would pass over them and report them done.
+  const std::string old_stub = dir.Write("old-stub.exe", TestStub(true));
+  const Result refused = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", old_stub});
+  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before delta items, which it would pass "
+                         "over: use the sfxpatch.exe that comes with this sfxpack\n");
+  EXPECT_FALSE(fs::exists(dir.File("setup.exe")));
   ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
   const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
   TUpdateFile update;

@@ -139,13 +139,12 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     const std::string source_hash = "source-hash = " + HexText(Sha256(before));
     const std::string from_line = "from = " + manifest.OldFile(relative);
     const std::string new_to_line = "to = " + manifest.NewFile(relative);
-    const ChangedFileForms forms = [&] {
-      try {
-        return MeasureForms(before, after);
-      } catch (const Error& failure) {
-        throw Error("\"" + relative + "\": " + failure.Message());
-      }
-    }();
+    ChangedFileForms forms;
+    try {
+      forms = MeasureForms(before, after);
+    } catch (const Error& failure) {
+      throw Error("\"" + relative + "\": " + failure.Message());
+    }
     const std::string sizes = forms.Listing();
     switch (forms.Smallest()) {
       case ChangedFileForm::Delta:

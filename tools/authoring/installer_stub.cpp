@@ -2,25 +2,41 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "authoring/package_listing.h"
 #include "authoring/pe_resources.h"
 
 namespace sfx {
 
-bool IsInstallerStub(std::span<const uint8_t> file) {
-  if (!IsPeFile(file)) return false;
+namespace {
+
+// The text of the stub's mark; nothing when File carries none.
+std::optional<std::string> StubMark(std::span<const uint8_t> file) {
+  if (!IsPeFile(file)) return std::nullopt;
   try {
     const ResourceList resources = ReadResources(PeImage(file));
     const ResourceId type = ResourceId::Numbered(kRtRcData);
     const ResourceId name = ResourceId::Named(kStubMarkName);
-    return std::any_of(resources.begin(), resources.end(), [&](const ResourceEntry& entry) {
-      return entry.Type == type && entry.Name == name && entry.Data.size() >= kStubMarkText.size() &&
-             std::equal(kStubMarkText.begin(), kStubMarkText.end(), entry.Data.begin());
-    });
+    for (const ResourceEntry& entry : resources) {
+      if (entry.Type == type && entry.Name == name && entry.Data.size() >= kStubMarkText.size() &&
+          std::equal(kStubMarkText.begin(), kStubMarkText.end(), entry.Data.begin())) {
+        return std::string(entry.Data.begin(), entry.Data.end());
+      }
+    }
   } catch (const std::exception&) {
-    return false;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsInstallerStub(std::span<const uint8_t> file) { return StubMark(file).has_value(); }
+
+bool StubAppliesDeltas(std::span<const uint8_t> file) {
+  const std::optional<std::string> mark = StubMark(file);
+  return mark && mark->find(kStubDeltaFeature) != std::string::npos;
 }
 
 }  // namespace sfx

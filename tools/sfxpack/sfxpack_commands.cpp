@@ -60,13 +60,21 @@ std::vector<uint8_t> ReadStub(const std::string& path) {
   return stub;
 }
 
-// The package as the installer would load it: one that it would refuse is refused here.
-void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name) {
+// The package as the installer would load it: one that it would refuse is refused here, and
+// so is one with delta items for a stub that would pass over them.
+void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name, std::span<const uint8_t> stub,
+                       const std::string& stub_name) {
+  TUpdateFile update;
   AboutFile(name, [&] {
-    TUpdateFile update;
     ByteReader stream(package);
     OutOfMemoryAsError([&] { update.LoadFromStream(stream); });
   });
+  const bool deltas = std::any_of(update.Items.begin(), update.Items.end(),
+                                  [](const TFileItem& item) { return item.Action == ActionRebuildFile; });
+  if (deltas && !StubAppliesDeltas(stub)) {
+    throw Error(stub_name + " is an installer stub from before delta items, which it would pass over: use the "
+                            "sfxpatch.exe that comes with this sfxpack");
+  }
 }
 
 void Warn(const std::vector<std::string>& warnings, std::ostream& err) {
@@ -148,6 +156,7 @@ void Build(const Options& options, const SfxpackHost& host, Progress& progress, 
   const std::vector<uint8_t> stub = ReadStub(stub_path);
   const fs::path folder = fs::path(options.Manifest).parent_path();
   const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress);
+  CheckPackageLoads(package, options.Manifest, stub, stub_path);
   const std::string output = OutputPath(options.Output, kInstallerName);
   const InstallerIdentity identity = BuildIdentity(manifest, folder, fs::path(output).filename().string());
   // Only a manifest that builds is worth warning about: a failure is one line.
@@ -211,7 +220,7 @@ void Diff(const Options& options, Progress& progress, std::ostream& out, std::os
 void Embed(const Options& options, Progress& progress, std::ostream& out) {
   const std::vector<uint8_t> stub = ReadStub(options.Stub);
   const std::vector<uint8_t> package = ReadWholeFile(options.Package);
-  CheckPackageLoads(package, options.Package);
+  CheckPackageLoads(package, options.Package, stub, options.Stub);
   const std::string output = OutputPath(options.Output, kInstallerName);
   WriteInstallerFile(stub, options.Stub, package, output, progress);
   out << "Wrote " << output << ".\n";
