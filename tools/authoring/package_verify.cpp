@@ -84,7 +84,10 @@ class Verifier {
       }
       for (std::size_t at = 0; at <= text.size();) {
         const std::size_t end = std::min(text.find('/', at), text.size());
-        if (end > at) path += (path.empty() ? "" : "/") + text.substr(at, end - at);
+        if (end > at) {
+          if (!path.empty()) path += '/';
+          path.append(text, at, end - at);
+        }
         at = end + 1;
       }
     }

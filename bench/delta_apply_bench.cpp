@@ -1,0 +1,188 @@
+// Rebuilding a 30 MB program from its delta, beside copying the file, in one run: the old
+// version is made of the host's own shared libraries, the new one moves and changes code in it
+// as a new release does. Each delta method the installer knows is measured in a fresh process
+// of its own, which maps the old file, streams the new one to disk and reports its time and its
+// peak resident set; the copy reads the old file and writes it out the same way.
+// Goal: rebuilding takes at most 2 times the copy. Files sit in the page cache.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "authoring/delta_encode.h"
+#include "engine/delta_data.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kProgramSize = 30u << 20;
+constexpr int kRounds = 3;
+
+[[noreturn]] void Fail(const char* what) {
+  std::perror(what);
+  std::exit(1);
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Real machine code: the host's shared libraries, one after another.
+std::vector<uint8_t> OldProgram() {
+  std::vector<uint8_t> program;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/x86_64-linux-gnu")) {
+    if (program.size() >= kProgramSize) break;
+    if (!entry.is_regular_file() || entry.path().string().find(".so") == std::string::npos) continue;
+    const std::vector<uint8_t> library = ReadFile(entry.path());
+    program.insert(program.end(), library.begin(), library.end());
+  }
+  if (program.size() < kProgramSize) {
+    std::fprintf(stderr, "not enough shared libraries for a 30 MB program\n");
+    std::exit(1);
+  }
+  program.resize(kProgramSize);
+  return program;
+}
+
+// The next release: blocks of new code inserted (moving all after them), others dropped, and
+// scattered bytes changed, as relocated addresses are.
+std::vector<uint8_t> NextRelease(const std::vector<uint8_t>& old) {
+  std::vector<uint8_t> fresh;
+  std::mt19937 random(42);
+  std::size_t at = 0;
+  while (at < old.size()) {
+    const std::size_t run = std::min<std::size_t>(old.size() - at, 200000 + random() % 400000);
+    fresh.insert(fresh.end(), old.begin() + static_cast<std::ptrdiff_t>(at), old.begin() + static_cast<std::ptrdiff_t>(at + run));
+    for (int i = 0; i < 50; ++i) fresh[fresh.size() - 1 - random() % run] ^= static_cast<uint8_t>(1 + random() % 255);
+    const std::size_t from = random() % (old.size() - 5000);
+    fresh.insert(fresh.end(), old.begin() + static_cast<std::ptrdiff_t>(from), old.begin() + static_cast<std::ptrdiff_t>(from + 1000 + random() % 4000));
+    at += run + random() % 2000;
+  }
+  return fresh;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+struct MappedFile {
+  explicit MappedFile(const char* path) {
+    const int fd = open(path, O_RDONLY);
+    if (fd < 0) Fail("open");
+    struct stat info {};
+    if (fstat(fd, &info) != 0) Fail("fstat");
+    size = static_cast<std::size_t>(info.st_size);
+    bytes = static_cast<const uint8_t*>(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
+    if (bytes == MAP_FAILED) Fail("mmap");
+    close(fd);
+  }
+  ~MappedFile() { munmap(const_cast<uint8_t*>(bytes), size); }
+  std::span<const uint8_t> View() const { return {bytes, size}; }
+  const uint8_t* bytes;
+  std::size_t size = 0;
+};
+
+// In the measuring process: rebuilds (or, without a delta, copies) and prints
+// "SECONDS PEAK_KB". Each round writes a new output file, as the installer does.
+int Measure(const char* old_path, const char* delta_path, uint64_t new_size, const char* out_path) {
+  const MappedFile old(old_path);
+  const std::vector<uint8_t> delta = delta_path[0] == '\0' ? std::vector<uint8_t>() : ReadFile(delta_path);
+  double best = 1e9;
+  for (int round = 0; round < kRounds; ++round) {
+    std::remove(out_path);
+    const auto start = std::chrono::steady_clock::now();
+    const int out = open(out_path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (out < 0) Fail("open");
+    const auto write_piece = [&](std::span<const uint8_t> piece) {
+      if (write(out, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) Fail("write");
+    };
+    if (delta.empty()) {
+      // A copy as the installer writes a replacement: in pieces of 1 MB.
+      for (std::size_t at = 0; at < old.size; at += 1 << 20) write_piece(old.View().subspan(at, std::min<std::size_t>(1 << 20, old.size - at)));
+    } else {
+      sfx::ApplyDelta(old.View(), delta, new_size, write_piece);
+    }
+    close(out);
+    best = std::min(best, Seconds(start));
+  }
+  std::printf("%.6f %ld\n", best, PeakResidentKb());
+  return 0;
+}
+
+struct Measured {
+  double Seconds = 0;
+  long PeakKb = 0;
+};
+
+Measured Run(const std::string& self, const fs::path& old, const std::string& delta, uint64_t new_size, const fs::path& out) {
+  const std::string command = "'" + self + "' --measure '" + old.string() + "' '" + delta + "' " + std::to_string(new_size) +
+                              " '" + out.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) Fail("popen");
+  Measured measured;
+  if (std::fscanf(pipe, "%lf %ld", &measured.Seconds, &measured.PeakKb) != 2) std::exit(1);
+  if (pclose(pipe) != 0) std::exit(1);
+  return measured;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--measure") return Measure(argv[2], argv[3], std::stoull(argv[4]), argv[5]);
+  const fs::path work = fs::temp_directory_path() / ("sfx-delta-bench-" + std::to_string(getpid()));
+  fs::create_directories(work);
+  const std::vector<uint8_t> old = OldProgram();
+  const std::vector<uint8_t> fresh = NextRelease(old);
+  WriteFile(work / "old.bin", old);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+
+  const Measured copy = Run(self, work / "old.bin", "", old.size(), work / "out.bin");
+  std::printf("delta apply: a %.1f MB program from a %.1f MB one (copying it: %.1f ms, peak %ld MB)\n",
+              fresh.size() / 1048576.0, old.size() / 1048576.0, copy.Seconds * 1000, copy.PeakKb / 1024);
+  for (const sfx::DeltaMethodName& method : sfx::kDeltaMethods) {
+    const auto encode_start = std::chrono::steady_clock::now();
+    const std::optional<std::vector<uint8_t>> delta = sfx::MakeDelta(old, fresh, method.Method);
+    if (!delta) {
+      std::printf("  %-8s does not take files of these sizes\n", std::string(method.Name).c_str());
+      continue;
+    }
+    const double encode_seconds = Seconds(encode_start);
+    WriteFile(work / "delta.bin", *delta);
+    const Measured apply = Run(self, work / "old.bin", (work / "delta.bin").string(), fresh.size(), work / "out.bin");
+    if (ReadFile(work / "out.bin") != fresh) {
+      std::fprintf(stderr, "%s: the rebuilt file differs\n", std::string(method.Name).c_str());
+      return 1;
+    }
+    std::printf("  %-8s delta %zu bytes (made in %.1f s); rebuilding %.1f ms = %.2f x the copy (goal: at most 2), "
+                "peak %ld MB\n",
+                std::string(method.Name).c_str(), delta->size(), encode_seconds, apply.Seconds * 1000,
+                apply.Seconds / copy.Seconds, apply.PeakKb / 1024);
+  }
+  fs::remove_all(work);
+  return 0;
+}
