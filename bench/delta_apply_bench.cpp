@@ -2,8 +2,10 @@
 // version is made of the host's own shared libraries, the new one moves and changes code in it
 // as a new release does. Each delta method the installer knows is measured in a fresh process
 // of its own, which maps the old file, streams the new one to disk and reports its time and its
-// peak resident set; the copy reads the old file and writes it out the same way.
-// Goal: rebuilding takes at most 2 times the copy. Files sit in the page cache.
+// peak resident set; the copy reads the old file and writes it out the same way. Both are timed
+// twice: written into the page cache only, and flushed to the disk as the installer does before
+// it moves a new file into place.
+// Goal: rebuilding takes at most 2 times the copy.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -109,7 +111,7 @@ struct MappedFile {
 
 // In the measuring process: rebuilds (or, without a delta, copies) and prints
 // "SECONDS PEAK_KB". Each round writes a new output file, as the installer does.
-int Measure(const char* old_path, const char* delta_path, uint64_t new_size, const char* out_path) {
+int Measure(const char* old_path, const char* delta_path, uint64_t new_size, const char* out_path, bool flush) {
   const MappedFile old(old_path);
   const std::vector<uint8_t> delta = delta_path[0] == '\0' ? std::vector<uint8_t>() : ReadFile(delta_path);
   double best = 1e9;
@@ -127,6 +129,7 @@ int Measure(const char* old_path, const char* delta_path, uint64_t new_size, con
     } else {
       sfx::ApplyDelta(old.View(), delta, new_size, write_piece);
     }
+    if (flush && fsync(out) != 0) Fail("fsync");
     close(out);
     best = std::min(best, Seconds(start));
   }
@@ -139,9 +142,10 @@ struct Measured {
   long PeakKb = 0;
 };
 
-Measured Run(const std::string& self, const fs::path& old, const std::string& delta, uint64_t new_size, const fs::path& out) {
+Measured Run(const std::string& self, const fs::path& old, const std::string& delta, uint64_t new_size, const fs::path& out,
+             bool flush) {
   const std::string command = "'" + self + "' --measure '" + old.string() + "' '" + delta + "' " + std::to_string(new_size) +
-                              " '" + out.string() + "'";
+                              " '" + out.string() + "' " + (flush ? "flush" : "cache");
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) Fail("popen");
   Measured measured;
@@ -153,7 +157,9 @@ Measured Run(const std::string& self, const fs::path& old, const std::string& de
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 6 && std::string(argv[1]) == "--measure") return Measure(argv[2], argv[3], std::stoull(argv[4]), argv[5]);
+  if (argc == 7 && std::string(argv[1]) == "--measure") {
+    return Measure(argv[2], argv[3], std::stoull(argv[4]), argv[5], std::string(argv[6]) == "flush");
+  }
   const fs::path work = fs::temp_directory_path() / ("sfx-delta-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
   const std::vector<uint8_t> old = OldProgram();
@@ -161,9 +167,12 @@ int main(int argc, char** argv) {
   WriteFile(work / "old.bin", old);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
 
-  const Measured copy = Run(self, work / "old.bin", "", old.size(), work / "out.bin");
-  std::printf("delta apply: a %.1f MB program from a %.1f MB one (copying it: %.1f ms, peak %ld MB)\n",
-              fresh.size() / 1048576.0, old.size() / 1048576.0, copy.Seconds * 1000, copy.PeakKb / 1024);
+  Measured copy[2];
+  for (bool flush : {false, true}) copy[flush] = Run(self, work / "old.bin", "", old.size(), work / "out.bin", flush);
+  std::printf("delta apply: a %.1f MB program from a %.1f MB one; copying it takes %.1f ms in the page cache, %.1f ms "
+              "flushed (peak %ld MB)\n",
+              fresh.size() / 1048576.0, old.size() / 1048576.0, copy[0].Seconds * 1000, copy[1].Seconds * 1000,
+              copy[0].PeakKb / 1024);
   for (const sfx::DeltaMethodName& method : sfx::kDeltaMethods) {
     const auto encode_start = std::chrono::steady_clock::now();
     const std::optional<std::vector<uint8_t>> delta = sfx::MakeDelta(old, fresh, method.Method);
@@ -173,15 +182,18 @@ int main(int argc, char** argv) {
     }
     const double encode_seconds = Seconds(encode_start);
     WriteFile(work / "delta.bin", *delta);
-    const Measured apply = Run(self, work / "old.bin", (work / "delta.bin").string(), fresh.size(), work / "out.bin");
+    Measured apply[2];
+    for (bool flush : {false, true}) {
+      apply[flush] = Run(self, work / "old.bin", (work / "delta.bin").string(), fresh.size(), work / "out.bin", flush);
+    }
     if (ReadFile(work / "out.bin") != fresh) {
       std::fprintf(stderr, "%s: the rebuilt file differs\n", std::string(method.Name).c_str());
       return 1;
     }
-    std::printf("  %-8s delta %zu bytes (made in %.1f s); rebuilding %.1f ms = %.2f x the copy (goal: at most 2), "
-                "peak %ld MB\n",
-                std::string(method.Name).c_str(), delta->size(), encode_seconds, apply.Seconds * 1000,
-                apply.Seconds / copy.Seconds, apply.PeakKb / 1024);
+    std::printf("  %-8s delta %zu bytes (made in %.1f s); rebuilding: %.2f x the copy in the page cache, %.2f x "
+                "flushed (goal: at most 2); peak %ld MB\n",
+                std::string(method.Name).c_str(), delta->size(), encode_seconds, apply[0].Seconds / copy[0].Seconds,
+                apply[1].Seconds / copy[1].Seconds, apply[0].PeakKb / 1024);
   }
   fs::remove_all(work);
   return 0;
