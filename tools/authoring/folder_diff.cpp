@@ -130,8 +130,13 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     }
     const std::vector<uint8_t> before = ReadWholeFile((old_folder / fs::path(relative)).string());
     const std::vector<uint8_t> after = ReadWholeFile((new_folder / fs::path(relative)).string());
-    progress.Advance(before.size() + after.size());
-    if (before == after) continue;
+    // Making the forms takes longer than reading both files: the old one counts now, the new
+    // one once its forms are made.
+    progress.Advance(before.size());
+    if (before == after) {
+      progress.Advance(after.size());
+      continue;
+    }
     if (before.size() > 0x7FFFFFFF) {
       throw Error("\"" + relative + "\": the old file is 2 GB or larger, too large for a size check");
     }
@@ -145,6 +150,7 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     } catch (const Error& failure) {
       throw Error("\"" + relative + "\": " + failure.Message());
     }
+    progress.Advance(after.size());
     const std::string sizes = forms.Listing();
     switch (forms.Smallest()) {
       case ChangedFileForm::Delta:
