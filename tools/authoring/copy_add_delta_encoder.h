@@ -1,0 +1,19 @@
+#pragma once
+// Makes the body of a copy-add delta (engine/copy_add_delta.h lays it out) from the old file and
+// the new one. The old file's suffixes are sorted once; the new file is then walked, and where
+// a long run of it is found in the old file (by binary search of the sorted suffixes) that
+// clearly beats keeping the current alignment, a step is cut: the run of old bytes before it,
+// stretched forward and backward as far as it mostly agrees with the new file, is copied with
+// its byte differences, and what lies between is added. Differences are mostly zeros, which
+// LZMA compresses to next to nothing.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sfx {
+
+// The body, without the delta's method byte. An old file of kLargestSuffixSorted bytes or more
+// raises an Error.
+std::vector<uint8_t> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh);
+
+}  // namespace sfx
