@@ -3,15 +3,17 @@
 // allocated from the five property bytes and released on every path. The window is the
 // holder's own (lzma_data.h, lzma_stream_reader.h), sized by what it decodes.
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
 // The SDK's Types.h includes <windows.h> on Windows for declarations the decoder's interface
-// never uses; the portable core stays free of it.
+// never uses; the portable core stays free of it. (The C library's own headers, included above,
+// need _WIN32 and must come first.)
 #pragma push_macro("_WIN32")
 #undef _WIN32
 #include <LzmaDec.h>
 #pragma pop_macro("_WIN32")
-
-#include <cstdint>
-#include <span>
 
 namespace sfx {
 
