@@ -44,6 +44,64 @@ class PieceWriter {
   std::size_t filled_ = 0;
 };
 
+// The byte differences of the copies, out of their zero-run form.
+class DifferenceReader {
+ public:
+  // Count: the bytes all steps copy.
+  DifferenceReader(LzmaStreamReader& stream, uint64_t count) : stream_(stream), left_(count) {}
+
+  uint64_t Remaining() const { return left_; }
+
+  // Fills Out, which the caller has checked against Remaining().
+  void Read(std::span<uint8_t> out) {
+    left_ -= out.size();
+    while (!out.empty()) {
+      if (zeros_ == 0) {
+        const uint8_t byte = NextByte();
+        if (byte != 0) {
+          out[0] = byte;
+          out = out.subspan(1);
+          continue;
+        }
+        // A run longer than the copies leaves zeros over, which CheckAllRead refuses.
+        zeros_ = RunLength();
+      }
+      const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(zeros_, out.size()));
+      std::fill_n(out.data(), count, uint8_t{0});
+      out = out.subspan(count);
+      zeros_ -= count;
+    }
+  }
+
+  // Raises "The update data is damaged" unless every difference has been read.
+  void CheckAllRead() const {
+    if (left_ != 0 || zeros_ != 0) ThrowDamagedData();
+    stream_.CheckAllRead();
+  }
+
+ private:
+  uint8_t NextByte() {
+    uint8_t byte;
+    stream_.Read({&byte, 1});
+    return byte;
+  }
+
+  uint64_t RunLength() {
+    uint64_t less_one = 0;
+    for (int shift = 0; shift < 63; shift += 7) {
+      const uint8_t byte = NextByte();
+      less_one |= uint64_t{byte & 0x7Fu} << shift;
+      if ((byte & 0x80) == 0) return less_one + 1;
+    }
+    ThrowDamagedData();
+  }
+
+  LzmaStreamReader& stream_;
+  uint64_t left_;
+  // Zeros of the current run not yet given out.
+  uint64_t zeros_ = 0;
+};
+
 // Stream number Index of the body: its stored bytes, taken off the front of Rest, and its
 // decoded size.
 LzmaStreamReader OpenStream(std::span<const uint8_t> header, int index, std::span<const uint8_t>& rest) {
@@ -63,13 +121,14 @@ void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> bo
   const std::span<const uint8_t> header = body.first(kHeaderSize);
   std::span<const uint8_t> rest = body.subspan(kHeaderSize);
   LzmaStreamReader control = OpenStream(header, 0, rest);
-  LzmaStreamReader difference = OpenStream(header, 1, rest);
+  LzmaStreamReader difference_runs = OpenStream(header, 1, rest);
   LzmaStreamReader added = OpenStream(header, 2, rest);
   if (!rest.empty()) ThrowDamagedData();
-  // Every byte of the new file comes from exactly one of the two streams; and as each step
-  // makes a byte at least, a control stream longer than that is work without output.
-  if (difference.Remaining() > new_size || added.Remaining() != new_size - difference.Remaining()) ThrowDamagedData();
+  // Every byte of the new file is either copied or added; and as each step makes a byte at
+  // least, a control stream longer than that is work without output.
+  if (added.Remaining() > new_size) ThrowDamagedData();
   if (control.Remaining() % kStepSize != 0 || control.Remaining() / kStepSize > new_size) ThrowDamagedData();
+  DifferenceReader difference(difference_runs, new_size - added.Remaining());
 
   PieceWriter writer(sink);
   uint64_t old_position = 0;
@@ -110,7 +169,8 @@ void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> bo
       add_length -= room.size();
     }
   }
-  // All steps read; the two byte streams must be used up, which makes exactly NewSize bytes.
+  // All steps read; the copies and additions must have used up their streams, which makes
+  // exactly NewSize bytes.
   difference.CheckAllRead();
   added.CheckAllRead();
   writer.Flush();

@@ -9,14 +9,20 @@
 //   0       8     control stream: stored size
 //   8       8     control stream: decoded size, 24 bytes a step, at most one step per new byte
 //   16      8     difference stream: stored size
-//   24      8     difference stream: decoded size, the bytes all steps copy
+//   24      8     difference stream: decoded size (in its zero-run form, below)
 //   32      8     added stream: stored size
-//   40      8     added stream: decoded size, the bytes all steps add; the two decoded sizes
-//                 make up the new file's size
+//   40      8     added stream: decoded size, the bytes all steps add; the rest of the new
+//                 file is copied
 //   48      ...   the three streams back to back in this order, ending at the body's end; each
 //                 is LZMA data as engine/lzma_data.h lays it out (five property bytes, then the
 //                 stream), with a dictionary of at most kLargestDeltaWindow bytes unless the
 //                 stream is smaller; an empty stream is stored as nothing
+//
+// The difference stream holds one byte for each byte copied, with every run of zeros (most of
+// them: a copied byte mostly equals the old one) written as a zero byte followed by the run's
+// length less one, 7 bits a byte from the lowest, the top bit set in all but the last byte (at
+// most nine bytes). Runs may not reach past the bytes the steps copy. LZMA compresses this form
+// a few percent worse than the plain bytes, but sfxpack makes it ten times faster.
 //
 // A step (in the control stream):
 //

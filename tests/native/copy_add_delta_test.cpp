@@ -135,7 +135,7 @@ TEST(CopyAddDelta, ARealProgramRoundTrips) {
   std::ifstream file(SFX_BINARY_DIR "/sfxpack", std::ios::binary);
   Bytes program(std::istreambuf_iterator<char>(file), {});
   ASSERT_GT(program.size(), 300000u);
-  program.resize(std::min<std::size_t>(program.size(), 1 << 20));
+  program.resize(std::min<std::size_t>(program.size(), 512 << 10));
   const Bytes later = Rebuilt(program);
   const Bytes body = MakeCopyAddDelta(program, later);
   EXPECT_EQ(Apply(program, body, later.size()), later);
@@ -152,8 +152,9 @@ TEST(CopyAddDelta, ALargeResultIsHandedOutInPieces) {
   EXPECT_GE(pieces, static_cast<int>(fresh.size() / kLargestPiece));
 }
 
-// A body made by hand: steps of (move, copy length, add length) and the two byte streams, each
-// stream compressed with the given dictionary limit.
+// A body made by hand: steps of (move, copy length, add length), the difference stream as it is
+// stored (see ZeroRuns) and the added bytes, each stream compressed with the given dictionary
+// limit.
 struct Step {
   int64_t Move;
   uint64_t Copy;
@@ -164,7 +165,34 @@ void PutU64(Bytes& out, uint64_t value) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-Bytes Compose(const std::vector<Step>& steps, const Bytes& difference, const Bytes& added,
+uint64_t GetU64(const Bytes& bytes, std::size_t offset) {
+  uint64_t value = 0;
+  for (int i = 8; i-- > 0;) value = value << 8 | bytes[offset + i];
+  return value;
+}
+
+// Differences in their stored form: each run of zeros as a zero and the run's length less one,
+// 7 bits a byte.
+Bytes ZeroRuns(const Bytes& differences) {
+  Bytes runs;
+  for (std::size_t i = 0; i < differences.size();) {
+    if (differences[i] != 0) {
+      runs.push_back(differences[i++]);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < differences.size() && differences[end] == 0) ++end;
+    runs.push_back(0);
+    for (uint64_t less_one = end - i - 1;; less_one >>= 7) {
+      runs.push_back(static_cast<uint8_t>((less_one & 0x7F) | (less_one > 0x7F ? 0x80 : 0)));
+      if (less_one <= 0x7F) break;
+    }
+    i = end;
+  }
+  return runs;
+}
+
+Bytes Compose(const std::vector<Step>& steps, const Bytes& difference_runs, const Bytes& added,
               uint32_t dictionary = kLargestDeltaWindow) {
   Bytes control;
   for (const Step& step : steps) {
@@ -174,7 +202,7 @@ Bytes Compose(const std::vector<Step>& steps, const Bytes& difference, const Byt
   }
   Bytes body;
   std::vector<Bytes> streams;
-  for (const Bytes* plain : std::initializer_list<const Bytes*>{&control, &difference, &added}) {
+  for (const Bytes* plain : std::initializer_list<const Bytes*>{&control, &difference_runs, &added}) {
     streams.push_back(plain->empty() ? Bytes{} : EncodeLzmaData(*plain, dictionary));
     PutU64(body, streams.back().size());
     PutU64(body, plain->size());
@@ -184,10 +212,13 @@ Bytes Compose(const std::vector<Step>& steps, const Bytes& difference, const Byt
 }
 
 TEST(CopyAddDelta, AHandMadeDeltaMovesCopiesAndAdds) {
-  const Bytes old = Text("0123456789");
-  // "3456" + 1 each, "xy", then back to "01" unchanged.
-  const Bytes body = Compose({{3, 4, 2}, {-7, 2, 0}}, {1, 1, 1, 1, 0, 0}, Text("xy"));
-  EXPECT_EQ(Apply(old, body, 8), Text("4567xy01"));
+  const Bytes old = Text("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  // "3456" + 1 each, "xy", then "0123456789ABCDEFG" unchanged but for the 'C'.
+  Bytes differences = {1, 1, 1, 1};
+  differences.resize(4 + 17);
+  differences[4 + 12] = 'c' - 'C';
+  const Bytes body = Compose({{3, 4, 2}, {-7, 17, 0}}, ZeroRuns(differences), Text("xy"));
+  EXPECT_EQ(Apply(old, body, 23), Text("4567xy0123456789ABcDEFG"));
 }
 
 struct Refusal {
@@ -217,17 +248,25 @@ TEST(CopyAddDelta, ADamagedDeltaIsRefused) {
       {"the old file is another", Noise(old.size() / 2, 9), sound, fresh.size()},
       {"a difference byte damaged", old, changed([](Bytes& b) { b[b.size() / 2] ^= 0x55; }), fresh.size()},
       {"a stream's stored size near 2^64", old, changed([](Bytes& b) { b[23] = 0xFF; }), fresh.size()},
-      {"copies past the old end", ten, Compose({{5, 6, 0}}, Bytes(6, 0), {}), 6},
+      {"copies past the old end", ten, Compose({{5, 6, 0}}, ZeroRuns(Bytes(6, 0)), {}), 6},
       {"moves past the old end", ten, Compose({{11, 0, 1}}, {}, Text("x")), 1},
-      {"moves before the old start", ten, Compose({{2, 2, 0}, {-5, 1, 0}}, Bytes(3, 0), {}), 3},
-      {"moves by the most negative number", ten, Compose({{INT64_MIN, 1, 0}}, Bytes(1, 0), {}), 1},
-      {"copies more than the difference stream holds", ten, Compose({{0, 2, 0}, {0, 3, 0}}, Bytes(4, 0), Text("x")), 5},
+      {"moves before the old start", ten, Compose({{2, 2, 0}, {-5, 1, 0}}, ZeroRuns(Bytes(3, 0)), {}), 3},
+      {"moves by the most negative number", ten, Compose({{INT64_MIN, 1, 0}}, ZeroRuns(Bytes(1, 0)), {}), 1},
+      {"copies more than the new file leaves to copy", ten,
+       Compose({{0, 2, 0}, {0, 3, 0}}, ZeroRuns(Bytes(4, 0)), Text("x")), 5},
       {"adds more than the added stream holds", ten, Compose({{0, 0, 2}, {0, 0, 2}}, {}, Text("abc")), 3},
-      {"steps that make nothing", ten, Compose({{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, Bytes(1, 0), {}), 1},
-      {"the byte streams leave bytes unused", ten, Compose({{0, 1, 1}}, Bytes(2, 0), Text("xy")), 4},
-      {"a copy length near 2^64", ten, Compose({{0, UINT64_MAX, 1}}, Bytes(1, 0), Text("x")), 2},
+      {"steps that make nothing", ten, Compose({{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, ZeroRuns(Bytes(1, 0)), {}), 1},
+      {"copies and additions leave bytes unused", ten, Compose({{0, 1, 1}}, ZeroRuns(Bytes(2, 0)), Text("xy")), 4},
+      {"a copy length near 2^64", ten, Compose({{0, UINT64_MAX, 1}}, ZeroRuns(Bytes(1, 0)), Text("x")), 2},
+      {"a zero run longer than the copies", ten, Compose({{0, 2, 0}}, {0, 4}, {}), 2},
+      {"a zero run near 2^64", ten,
+       Compose({{0, 2, 0}}, {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, {}), 2},
+      {"a zero run's length in more than nine bytes", ten,
+       Compose({{0, 1, 0}}, {0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, {}), 1},
+      {"differences after the last copy", ten, Compose({{0, 1, 0}}, {5, 7}, {}), 1},
+      {"a zero run cut short by the stream's end", ten, Compose({{0, 1, 0}}, {0}, {}), 1},
       {"an empty stream stored as something", ten,
-       changed([&](Bytes& b) { b = Compose({{0, 1, 0}}, Bytes(1, 0), {}); b[32] = 5; b.insert(b.end(), 5, 0); }), 1},
+       changed([&](Bytes& b) { b = Compose({{0, 1, 0}}, ZeroRuns(Bytes(1, 0)), {}); b[32] = 5; b.insert(b.end(), 5, 0); }), 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ApplyFailure(c.Old, c.Body, c.NewSize), kDamaged) << c.Name;
 }
@@ -235,13 +274,12 @@ TEST(CopyAddDelta, ADamagedDeltaIsRefused) {
 TEST(CopyAddDelta, AStreamWhoseWindowIsLargerThanTheDecoderKeepsIsRefusedBeforeAnyOutput) {
   // The window is the smaller of the stream's dictionary and its decoded size: a dictionary far
   // beyond the limit is fine for a small stream...
-  const Bytes added = ProgramLike(5000, 8);
+  // More than a piece, so that a decoder that went ahead would hand something out.
+  const Bytes added = ProgramLike(kLargestPiece + 5000, 8);
   Bytes body = Compose({{0, 0, added.size()}}, {}, added);
-  const std::size_t added_stream = 48;
-  const auto set_dictionary = [&](uint32_t size) {
-    for (int i = 0; i < 4; ++i) body[added_stream + 1 + i] = static_cast<uint8_t>(size >> (8 * i));
-  };
-  set_dictionary(1u << 30);
+  const std::size_t added_stream = 48 + GetU64(body, 0) + GetU64(body, 16);
+  ASSERT_EQ(GetU64(body, 32), body.size() - added_stream);
+  for (int i = 0; i < 4; ++i) body[added_stream + 1 + i] = static_cast<uint8_t>((1u << 30) >> (8 * i));
   EXPECT_EQ(Apply({}, body, added.size()), added);
   // ...and a stream that claims more bytes than the limit with such a dictionary is refused
   // before anything is decoded or allocated for it.

@@ -84,13 +84,20 @@ class DeltaStreams {
   void AddStep(std::span<const uint8_t> old, std::span<const uint8_t> fresh, int64_t copy_from, int64_t copy_to,
                int64_t copy_length, int64_t add_length) {
     for (int64_t i = 0; i < copy_length; ++i) {
-      difference_.push_back(static_cast<uint8_t>(fresh[copy_to + i] - old[copy_from + i]));
+      const uint8_t difference = static_cast<uint8_t>(fresh[copy_to + i] - old[copy_from + i]);
+      if (difference == 0) {
+        ++zeros_;
+      } else {
+        EndZeroRun();
+        difference_.push_back(difference);
+      }
     }
     added_.insert(added_.end(), fresh.begin() + copy_to + copy_length, fresh.begin() + copy_to + copy_length + add_length);
     steps_.push_back({copy_length, add_length, copy_from});
   }
 
-  std::vector<uint8_t> Body() const {
+  std::vector<uint8_t> Body() {
+    EndZeroRun();
     std::vector<uint8_t> control;
     int64_t old_position = 0;
     for (const Step& step : steps_) {
@@ -101,11 +108,11 @@ class DeltaStreams {
       PutU64(control, static_cast<uint64_t>(step.AddLength));
       old_position += move + step.CopyLength;
     }
-    // Settings measured on program pairs: steps are 8-byte fields, so the literal context is
-    // the position within a field; differences and added bytes read best with the defaults'
-    // literal context.
-    const std::vector<uint8_t> streams[] = {Compress(control, 0, 3, 3), Compress(difference_, 3, 0, 2),
-                                            Compress(added_, 3, 0, 2)};
+    // Literal context and position bits measured on pairs of program builds: steps are 8-byte
+    // fields, so the position within a field tells most; a difference depends little on the
+    // one before it; added bytes are program bytes like any others, at no fixed spacing.
+    const std::vector<uint8_t> streams[] = {Compress(control, 1, 3, 3), Compress(difference_, 1, 0, 0),
+                                            Compress(added_, 3, 0, 0)};
     const std::size_t decoded[] = {control.size(), difference_.size(), added_.size()};
     std::vector<uint8_t> body;
     for (int i = 0; i < 3; ++i) {
@@ -123,6 +130,17 @@ class DeltaStreams {
     // Where in the old file the copy starts.
     int64_t CopyFrom;
   };
+
+  // Writes the run of zeros that has just ended (engine/copy_add_delta.h: the zero-run form).
+  void EndZeroRun() {
+    if (zeros_ == 0) return;
+    difference_.push_back(0);
+    for (uint64_t less_one = zeros_ - 1;; less_one >>= 7) {
+      difference_.push_back(static_cast<uint8_t>((less_one & 0x7F) | (less_one > 0x7F ? 0x80 : 0)));
+      if (less_one <= 0x7F) break;
+    }
+    zeros_ = 0;
+  }
 
   static void PutU64(std::vector<uint8_t>& out, uint64_t value) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -160,7 +178,9 @@ class DeltaStreams {
   }
 
   std::vector<Step> steps_;
+  // The differences in their zero-run form, and the zeros of the run going on.
   std::vector<uint8_t> difference_;
+  uint64_t zeros_ = 0;
   std::vector<uint8_t> added_;
 };
 

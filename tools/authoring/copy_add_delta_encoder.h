@@ -4,8 +4,8 @@
 // a long run of it is found in the old file (by binary search of the sorted suffixes) that
 // clearly beats keeping the current alignment, a step is cut: the run of old bytes before it,
 // stretched forward and backward as far as it mostly agrees with the new file, is copied with
-// its byte differences, and what lies between is added. Differences are mostly zeros, which
-// LZMA compresses to next to nothing.
+// its byte differences, and what lies between is added. Differences are mostly zeros: their
+// runs are written short, and LZMA compresses the rest.
 #include <cstdint>
 #include <span>
 #include <vector>
