@@ -1,12 +1,13 @@
 #include "authoring/suffix_array.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "base/error.h"
 
 // Windows builds of sfxpack have no Debian libdivsufsort to link: the suffixes are sorted by
-// prefix doubling, ranks of 2k bytes from ranks of k bytes, slower but with the same result.
+// prefix doubling. Suffixes are kept in groups that agree on their first K bytes, each
+// suffix ranked by the last index of its group; a group is split by the ranks K bytes further
+// on, which orders it by 2K bytes. Only groups that are not yet single are sorted again.
 namespace sfx {
 
 std::vector<int32_t> SortSuffixes(std::span<const uint8_t> text) {
@@ -20,23 +21,42 @@ std::vector<int32_t> SortSuffixes(std::span<const uint8_t> text) {
     rank.resize(count);
     next_rank.resize(count);
   });
-  std::iota(suffixes.begin(), suffixes.end(), 0);
-  for (std::size_t i = 0; i < count; ++i) rank[i] = text[i];
-  for (std::size_t k = 1;; k *= 2) {
-    // A suffix's key: its rank, then the rank of the suffix K further on (-1 past the end).
-    const auto key = [&](int32_t at) {
-      const std::size_t later = static_cast<std::size_t>(at) + k;
-      return std::pair<int32_t, int32_t>(rank[at], later < count ? rank[later] : -1);
+  // Groups by the first byte.
+  std::size_t starts[257] = {};
+  for (uint8_t byte : text) ++starts[byte + 1];
+  for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+  std::size_t fill[256];
+  std::copy(starts, starts + 256, fill);
+  for (std::size_t i = 0; i < count; ++i) suffixes[fill[text[i]]++] = static_cast<int32_t>(i);
+  for (std::size_t i = 0; i < count; ++i) rank[i] = static_cast<int32_t>(starts[text[i] + 1] - 1);
+
+  for (std::size_t k = 1; k < count; k *= 2) {
+    // The rank of the suffix K further on; one that ends before that comes first.
+    const auto later = [&](int32_t at) {
+      const std::size_t from = static_cast<std::size_t>(at) + k;
+      return from < count ? rank[from] : -1;
     };
-    std::sort(suffixes.begin(), suffixes.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
-    int32_t distinct = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0 && key(suffixes[i - 1]) < key(suffixes[i])) ++distinct;
-      next_rank[suffixes[i]] = distinct;
+    next_rank = rank;
+    bool split_further = false;
+    for (std::size_t start = 0; start < count;) {
+      const std::size_t end = static_cast<std::size_t>(rank[suffixes[start]]) + 1;
+      if (end - start > 1) {
+        std::sort(suffixes.begin() + start, suffixes.begin() + end,
+                  [&](int32_t a, int32_t b) { return later(a) < later(b); });
+        for (std::size_t first = start; first < end;) {
+          std::size_t last = first;
+          while (last + 1 < end && later(suffixes[last + 1]) == later(suffixes[first])) ++last;
+          for (std::size_t i = first; i <= last; ++i) next_rank[suffixes[i]] = static_cast<int32_t>(last);
+          split_further |= last > first;
+          first = last + 1;
+        }
+      }
+      start = end;
     }
     rank.swap(next_rank);
-    if (count == 0 || static_cast<std::size_t>(distinct) == count - 1) return suffixes;
+    if (!split_further) break;
   }
+  return suffixes;
 }
 
 }  // namespace sfx
