@@ -15,8 +15,9 @@
 //                 file is copied
 //   48      ...   the three streams back to back in this order, ending at the body's end; each
 //                 is LZMA data as engine/lzma_data.h lays it out (five property bytes, then the
-//                 stream), with a dictionary of at most kLargestDeltaWindow bytes unless the
-//                 stream is smaller; an empty stream is stored as nothing
+//                 stream) whose window, the smaller of its dictionary size and its decoded
+//                 size, is at most kLargestDeltaWindow, and whose literal context and
+//                 position bits add up to 4 at most; an empty stream is stored as nothing
 //
 // The difference stream holds one byte for each byte copied, with every run of zeros (most of
 // them: a copied byte mostly equals the old one) written as a zero byte followed by the run's
@@ -49,7 +50,8 @@ inline constexpr uint32_t kLargestDeltaWindow = 16u << 20;
 // A delta that is cut short, has bytes after its streams, copies from outside Old, makes more
 // or fewer than NewSize bytes or holds damaged LZMA data raises the ItemRefusal "The update data
 // is damaged"; Sink may have been given some pieces by then. The new file is never held whole:
-// pieces are at most 64 KB, and the decoder keeps three windows and its tables besides.
+// pieces are at most 64 KB, and the decoder keeps the three streams' windows and their tables
+// besides (about 48 MB at most whatever the delta claims, a few hundred KB for a small one).
 void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> body, uint64_t new_size,
                        const std::function<void(std::span<const uint8_t>)>& sink);
 

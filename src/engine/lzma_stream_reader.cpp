@@ -17,6 +17,10 @@ LzmaStreamReader::LzmaStreamReader(std::span<const uint8_t> stored, uint64_t dec
     return;
   }
   if (stored.size() < kLzmaHeaderSize) ThrowDamagedData();
+  // Literal context and position bits of more than 4 together, which LZMA2 does not allow
+  // either, would make the tables grow to megabytes.
+  const unsigned properties = stored[0];
+  if (properties < 9 * 5 * 5 && properties % 9 + properties / 9 % 5 > 4) ThrowDamagedData();
   decoder_ = std::make_unique<LzmaDecoderState>(stored.first(kLzmaHeaderSize));
   CLzmaDec& state = decoder_->State();
   // Every distance in the stream is below both the dictionary size and what has been decoded

@@ -15,8 +15,9 @@ class LzmaStreamReader {
  public:
   // A stream of DecodedSize bytes; an empty one is stored as nothing. The window
   // is the smaller of the header's dictionary size and DecodedSize; one beyond LargestWindow,
-  // like a header the decoder cannot use, raises "The update data is damaged" before anything
-  // is allocated beyond the probability tables.
+  // like a header the decoder cannot use or one whose literal context and position bits add up
+  // to more than 4, raises "The update data is damaged" before anything is allocated beyond
+  // the probability tables (28 KB at most).
   LzmaStreamReader(std::span<const uint8_t> stored, uint64_t decoded_size, uint32_t largest_window);
   LzmaStreamReader(const LzmaStreamReader&) = delete;
   LzmaStreamReader& operator=(const LzmaStreamReader&) = delete;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -14,6 +15,13 @@
 #include "authoring/suffix_array.h"
 #include "common/failure_message.h"
 #include "engine/copy_add_delta.h"
+
+// The SDK's Types.h includes <windows.h> on Windows for declarations the encoder's interface
+// never uses.
+#pragma push_macro("_WIN32")
+#undef _WIN32
+#include <LzmaEnc.h>
+#pragma pop_macro("_WIN32")
 
 namespace sfx {
 namespace {
@@ -290,6 +298,44 @@ TEST(CopyAddDelta, AStreamWhoseWindowIsLargerThanTheDecoderKeepsIsRefusedBeforeA
       [&] { ApplyCopyAddDelta({}, body, claimed, [&](std::span<const uint8_t>) { handed_out = true; }); });
   EXPECT_EQ(failure, kDamaged);
   EXPECT_FALSE(handed_out);
+}
+
+// LZMA data of the given literal context and position bits, which sfxpack never chooses.
+Bytes EncodeLzma(const Bytes& data, int literal_context, int literal_position) {
+  CLzmaEncProps props;
+  LzmaEncProps_Init(&props);
+  props.lc = literal_context;
+  props.lp = literal_position;
+  props.dictSize = 1 << 16;
+  props.numThreads = 1;
+  Bytes out(5 + data.size() + 1024);
+  SizeT written = out.size() - 5;
+  SizeT props_size = 5;
+  ISzAlloc allocator{[](void*, size_t size) { return size == 0 ? nullptr : std::malloc(size); },
+                     [](void*, void* address) { std::free(address); }};
+  EXPECT_EQ(LzmaEncode(out.data() + 5, &written, data.data(), data.size(), &props, out.data(), &props_size, 0, nullptr,
+                       &allocator, &allocator),
+            SZ_OK);
+  out.resize(5 + written);
+  return out;
+}
+
+TEST(CopyAddDelta, AStreamWhoseTablesWouldTakeMegabytesIsRefused) {
+  const Bytes added = Text("added bytes");
+  // The delta of one step that adds them, its added stream made anew.
+  const auto with_properties = [&](int literal_context, int literal_position) {
+    Bytes body = Compose({{0, 0, added.size()}}, {}, added);
+    body.resize(48 + GetU64(body, 0) + GetU64(body, 16));
+    const Bytes stream = EncodeLzma(added, literal_context, literal_position);
+    body.insert(body.end(), stream.begin(), stream.end());
+    for (int i = 0; i < 8; ++i) body[32 + i] = static_cast<uint8_t>(uint64_t{stream.size()} >> (8 * i));
+    return body;
+  };
+  EXPECT_EQ(Apply({}, with_properties(4, 0), added.size()), added);
+  EXPECT_EQ(Apply({}, with_properties(0, 4), added.size()), added);
+  // Up to 6 MB of tables for each stream: refused for its properties alone.
+  EXPECT_EQ(ApplyFailure({}, with_properties(8, 4), added.size()), kDamaged);
+  EXPECT_EQ(ApplyFailure({}, with_properties(3, 2), added.size()), kDamaged);
 }
 
 TEST(SuffixArray, SuffixesComeInTheirSortedOrder) {
