@@ -10,10 +10,15 @@
 #include <span>
 #include <vector>
 
+#include "authoring/suffix_array.h"
+
 namespace sfx {
 
-// The body, without the delta's method byte. An old file of kLargestSuffixSorted bytes or more
-// raises an Error.
+// The body, without the delta's method byte. An old file larger than kLargestSuffixSorted
+// (2 GB less a byte) raises the Error "A file for a binary delta must be smaller than 2 GB".
+// Besides the two files it holds four bytes per old byte (the sorted suffixes), the streams
+// (mostly far smaller than the new file) and the LZMA encoder's state (under 200 MB); a program
+// of tens of megabytes takes seconds.
 std::vector<uint8_t> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh);
 
 }  // namespace sfx
