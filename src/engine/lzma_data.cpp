@@ -1,46 +1,12 @@
 #include "engine/lzma_data.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "base/error.h"
 #include "engine/item_data.h"
-
-// The SDK's Types.h includes <windows.h> on Windows for declarations the decoder's interface
-// never uses; this file stays portable without them.
-#pragma push_macro("_WIN32")
-#undef _WIN32
-#include <LzmaDec.h>
-#pragma pop_macro("_WIN32")
+#include "engine/lzma_decoder_state.h"
 
 namespace sfx {
-namespace {
-
-void* Allocate(void*, size_t size) { return size == 0 ? nullptr : std::malloc(size); }
-void Release(void*, void* address) { std::free(address); }
-
-ISzAlloc allocator{Allocate, Release};
-
-// The decoder's probability tables, released on every path.
-class ProbabilityTables {
- public:
-  explicit ProbabilityTables(std::span<const uint8_t> header) {
-    LzmaDec_Construct(&state_);
-    const SRes result = LzmaDec_AllocateProbs(&state_, header.data(), static_cast<unsigned>(header.size()), &allocator);
-    if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
-    if (result != SZ_OK) ThrowDamagedData();
-  }
-  ~ProbabilityTables() { LzmaDec_FreeProbs(&state_, &allocator); }
-  ProbabilityTables(const ProbabilityTables&) = delete;
-  ProbabilityTables& operator=(const ProbabilityTables&) = delete;
-
-  CLzmaDec& State() { return state_; }
-
- private:
-  CLzmaDec state_;
-};
-
-}  // namespace
 
 DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded_size) {
   if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData) ThrowDamagedData();
@@ -55,7 +21,7 @@ DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded
   SizeT consumed = stream.size();
   ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
   const SRes result = LzmaDecode(decoded.Bytes.get(), &written, stream.data(), &consumed,
-                                 stored.data(), kLzmaHeaderSize, LZMA_FINISH_END, &status, &allocator);
+                                 stored.data(), kLzmaHeaderSize, LZMA_FINISH_END, &status, LzmaAllocator());
   if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
   const bool finished = status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK;
   if (result != SZ_OK || !finished || written != decoded_size || consumed != stream.size()) ThrowDamagedData();
@@ -67,7 +33,7 @@ void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
   if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData || preset.size() > kLargestLzmaWindow) {
     ThrowDamagedData();
   }
-  ProbabilityTables tables(stored.first(kLzmaHeaderSize));
+  LzmaDecoderState tables(stored.first(kLzmaHeaderSize));
   CLzmaDec& state = tables.State();
   // Every distance in the stream is below both the dictionary size and what has been
   // decoded so far (the preset counting as decoded), so a window of the smaller of the two

@@ -1,0 +1,38 @@
+#pragma once
+// The LZMA SDK decoder's state as every decoder of item data holds it: its probability tables
+// allocated from the five property bytes and released on every path. The window is the
+// holder's own (lzma_data.h, lzma_stream_reader.h), sized by what it decodes.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The SDK's Types.h includes <windows.h> on Windows for declarations the decoder's interface
+// never uses; the portable core stays free of it. (The C library's own headers, included above,
+// need _WIN32 and must come first.)
+#pragma push_macro("_WIN32")
+#undef _WIN32
+#include <LzmaDec.h>
+#pragma pop_macro("_WIN32")
+
+namespace sfx {
+
+class LzmaDecoderState {
+ public:
+  // Header: the five property bytes. Properties the decoder cannot use raise "The update data
+  // is damaged"; tables that cannot be had raise "Out of memory".
+  explicit LzmaDecoderState(std::span<const uint8_t> header);
+  ~LzmaDecoderState();
+  LzmaDecoderState(const LzmaDecoderState&) = delete;
+  LzmaDecoderState& operator=(const LzmaDecoderState&) = delete;
+
+  CLzmaDec& State() { return state_; }
+
+ private:
+  CLzmaDec state_;
+};
+
+// The SDK's allocator: malloc and free.
+ISzAlloc* LzmaAllocator();
+
+}  // namespace sfx

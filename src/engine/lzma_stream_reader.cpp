@@ -1,0 +1,80 @@
+#include "engine/lzma_stream_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/error.h"
+#include "engine/item_data.h"
+#include "engine/lzma_data.h"
+
+namespace sfx {
+
+LzmaStreamReader::LzmaStreamReader(std::span<const uint8_t> stored, uint64_t decoded_size, uint32_t largest_window)
+    : decoded_size_(decoded_size) {
+  // An empty stream is stored as nothing at all.
+  if (decoded_size == 0) {
+    if (!stored.empty()) ThrowDamagedData();
+    return;
+  }
+  if (stored.size() < kLzmaHeaderSize) ThrowDamagedData();
+  // Literal context and position bits of more than 4 together, which LZMA2 does not allow
+  // either, would make the tables grow to megabytes.
+  const unsigned properties = stored[0];
+  if (properties < 9 * 5 * 5 && properties % 9 + properties / 9 % 5 > 4) ThrowDamagedData();
+  decoder_ = std::make_unique<LzmaDecoderState>(stored.first(kLzmaHeaderSize));
+  CLzmaDec& state = decoder_->State();
+  // Every distance in the stream is below both the dictionary size and what has been decoded
+  // so far, so a window of the smaller of the two serves.
+  const uint64_t window = std::min<uint64_t>(state.prop.dicSize, std::max<uint64_t>(decoded_size, 1));
+  if (window > largest_window) ThrowDamagedData();
+  window_size_ = static_cast<std::size_t>(window);
+  OutOfMemoryAsError([&] { window_ = std::make_unique_for_overwrite<uint8_t[]>(window_size_); });
+  state.dic = window_.get();
+  state.dicBufSize = window_size_;
+  LzmaDec_Init(&state);
+  input_ = stored.subspan(kLzmaHeaderSize);
+}
+
+void LzmaStreamReader::Read(std::span<uint8_t> out) {
+  if (out.size() > Remaining()) ThrowDamagedData();
+  while (!out.empty()) {
+    CLzmaDec& state = decoder_->State();
+    if (read_position_ == state.dicPos) DecodeMore();
+    const std::size_t piece = std::min(out.size(), state.dicPos - read_position_);
+    std::memcpy(out.data(), window_.get() + read_position_, piece);
+    read_position_ += piece;
+    handed_out_ += piece;
+    out = out.subspan(piece);
+  }
+}
+
+void LzmaStreamReader::DecodeMore() {
+  CLzmaDec& state = decoder_->State();
+  // The window starts over only once everything in it has been handed out.
+  if (state.dicPos == window_size_) state.dicPos = read_position_ = 0;
+  const std::size_t start = state.dicPos;
+  const uint64_t undecoded = decoded_size_ - decoded_;
+  const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(window_size_ - start, undecoded));
+  // Only the piece that ends the stream must end it.
+  const ELzmaFinishMode finish = piece == undecoded ? LZMA_FINISH_END : LZMA_FINISH_ANY;
+  SizeT consumed = input_.size();
+  ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
+  const SRes result = LzmaDec_DecodeToDic(&state, start + piece, input_.data(), &consumed, finish, &status);
+  input_ = input_.subspan(consumed);
+  const std::size_t produced = state.dicPos - start;
+  if (result != SZ_OK || produced > piece || (produced == 0 && consumed == 0)) ThrowDamagedData();
+  decoded_ += produced;
+  if (decoded_ == decoded_size_) {
+    // The stream ends exactly with its last byte and at the data's end.
+    const bool finished = status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK;
+    if (!finished || !input_.empty()) ThrowDamagedData();
+  } else if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
+    ThrowDamagedData();
+  }
+}
+
+void LzmaStreamReader::CheckAllRead() const {
+  if (Remaining() != 0) ThrowDamagedData();
+}
+
+}  // namespace sfx
