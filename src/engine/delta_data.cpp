@@ -1,5 +1,6 @@
 #include "engine/delta_data.h"
 
+#include "engine/copy_add_delta.h"
 #include "engine/item_data.h"
 #include "engine/lzma_data.h"
 
@@ -12,6 +13,9 @@ void ApplyDelta(std::span<const uint8_t> old, std::span<const uint8_t> delta, ui
   switch (delta[0]) {
     case kDeltaLzmaAfterOld:
       DecodeLzmaDataTo(body, static_cast<std::size_t>(new_size), sink, old);
+      return;
+    case kDeltaCopyAdd:
+      ApplyCopyAddDelta(old, body, new_size, sink);
       return;
     default:
       ThrowDamagedData();

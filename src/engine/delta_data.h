@@ -3,7 +3,7 @@
 // makes one with every method it knows for each changed file and ships the smallest.
 //
 //   offset  size  field
-//   0       1     method: 1 LZMA after the old file (below)
+//   0       1     method: 1 LZMA after the old file, 2 copy-add (below)
 //   1       ...   the method's data
 //
 // Method 1 is LZMA data (engine/lzma_data.h) encoded with the old file as a preset
@@ -11,6 +11,10 @@
 // whose matches may reach anywhere into the old. Applying it holds the LZMA window (the old
 // file and the new one together, or the dictionary size if smaller) in memory; sfxpack uses it
 // only while that is at most kLargestLzmaWindow (64 MB).
+//
+// Method 2 is a copy-add delta (engine/copy_add_delta.h): steps that copy runs of the old file
+// with byte changes added, and add new bytes; its memory stays bounded (about 48 MB at most)
+// however large the files are.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -18,6 +22,7 @@
 namespace sfx {
 
 inline constexpr uint8_t kDeltaLzmaAfterOld = 1;
+inline constexpr uint8_t kDeltaCopyAdd = 2;
 
 // Rebuilds the new file from Old and Delta, handing each piece to Sink as it is produced, so
 // that the new file is never held whole. Sink gets exactly NewSize bytes in all when the delta

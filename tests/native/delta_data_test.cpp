@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "authoring/delta_encode.h"
 #include "authoring/lzma_encode.h"
 #include "common/failure_message.h"
 #include "engine/delta_data.h"
@@ -66,8 +67,12 @@ TEST(Delta, TheNewFileIsRebuiltFromTheOldOneAndASmallDelta) {
       {"one byte each", {7}, {8}},
   };
   for (const Case& each : cases) {
-    const std::vector<uint8_t> delta = LzmaDelta(each.Old, each.New);
-    EXPECT_EQ(Rebuild(each.Old, delta, each.New.size()), each.New) << each.Name;
+    for (const DeltaMethodName& method : kDeltaMethods) {
+      const std::optional<std::vector<uint8_t>> delta = MakeDelta(each.Old, each.New, method.Method);
+      ASSERT_TRUE(delta) << method.Name;
+      EXPECT_EQ((*delta)[0], method.Method);
+      EXPECT_EQ(Rebuild(each.Old, *delta, each.New.size()), each.New) << each.Name << " " << method.Name;
+    }
   }
   // Moved code costs the delta little: far less than the new file compressed on its own.
   const std::vector<uint8_t> next = NextVersion(program);

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "authoring/bmp_writer.h"
 #include "authoring/content_hash.h"
+#include "authoring/delta_encode.h"
 #include "authoring/file_io.h"
 #include "authoring/package_listing.h"
 #include "authoring/package_writer.h"
@@ -407,9 +410,16 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
 
   ASSERT_EQ(Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("u.manifest")}).Code, 0);
   const std::string manifest = Text(ReadWholeFile(dir.File("u.manifest")));
-  EXPECT_NE(manifest.find("name = app.exe\naction = delta\nfrom = old/bin/app.exe\nto = new/bin/app.exe\nmethod = lzma\n"
-                          "source-hash = " + HexText(Sha256(Bytes(program))) + "\nresult-hash = " +
-                          HexText(Sha256(Bytes(program_2))) + "\n"),
+  // Of the methods, the smaller delta is kept.
+  std::size_t smallest = SIZE_MAX;
+  std::string_view method;
+  for (const DeltaMethodName& each : kDeltaMethods) {
+    const std::size_t size = MakeDelta(Bytes(program), Bytes(program_2), each.Method)->size();
+    if (size < smallest) std::tie(smallest, method) = std::tuple(size, each.Name);
+  }
+  EXPECT_NE(manifest.find("name = app.exe\naction = delta\nfrom = old/bin/app.exe\nto = new/bin/app.exe\nmethod = " +
+                          std::string(method) + "\nsource-hash = " + HexText(Sha256(Bytes(program))) +
+                          "\nresult-hash = " + HexText(Sha256(Bytes(program_2))) + "\n"),
             std::string::npos)
       << manifest;
   // A stub from before delta items would pass over them and report them done.
@@ -430,7 +440,9 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
   EXPECT_EQ(app.SourceHash.size(), 32u);
   EXPECT_EQ(app.ResultHash.size(), 32u);
   const Result inspect = Sfxpack({"inspect", dir.File("setup.exe")});
-  EXPECT_NE(inspect.Out.find("delta by lzma, " + std::to_string(app.DataSize) + " bytes stored, 153000 rebuilt\n"),
+  EXPECT_EQ(static_cast<std::size_t>(app.DataSize), smallest);
+  EXPECT_NE(inspect.Out.find("delta by " + std::string(method) + ", " + std::to_string(app.DataSize) +
+                             " bytes stored, 153000 rebuilt\n"),
             std::string::npos)
       << inspect.Out;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/delta_encode.h"
 #include "authoring/lzma_encode.h"
 #include "authoring/patch_writer.h"
 #include "base/cp1251.h"
@@ -54,13 +55,10 @@ class ContentChecksTest : public UpdateRunFixture {
     return Add(std::move(item), std::move(stored));
   }
   // Item rebuilding its target from Old to New, with both hashes unless told otherwise.
-  TFileItem& AddDelta(TFileItem item, std::string_view old, std::string_view fresh) {
-    std::vector<uint8_t> delta{kDeltaLzmaAfterOld};
-    const std::vector<uint8_t> body = EncodeLzmaAfter(Bytes(old), Bytes(fresh));
-    delta.insert(delta.end(), body.begin(), body.end());
+  TFileItem& AddDelta(TFileItem item, std::string_view old, std::string_view fresh, uint8_t method = kDeltaLzmaAfterOld) {
     item.Action = ActionRebuildFile;
     item.DecodedSize = static_cast<int32_t>(fresh.size());
-    return Add(std::move(item), std::move(delta));
+    return Add(std::move(item), MakeDelta(Bytes(old), Bytes(fresh), method).value());
   }
   // A hash blob that lives as long as the test.
   std::span<const uint8_t> Keep(std::vector<uint8_t> hash) { return data_.emplace_back(std::move(hash)); }
@@ -245,13 +243,20 @@ TEST_F(ContentChecksTest, ADeltaRebuildsItsTargetOrLeavesItAsItWas) {
   std::string v2 = v1;
   v2.insert(100, Content("inserted").substr(0, 700));
   v2 += "tail";
-  update_.Backup = 1;
-  WriteFileBytes(File("app.exe"), Bytes(v1));
-  AddDelta({.OriginName = "app.exe", .SourceHash = Keep(HashOf(v1)), .ResultHash = Keep(HashOf(v2))}, v1, v2);
-  ASSERT_LT(update_.Items[0].DataSize, 400);
-  EXPECT_EQ(Run().find("{red}"), std::string::npos);
-  EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(v2));
-  EXPECT_EQ(ReadFileBytes(File("app.exe.bak")), Bytes(v1));
+  for (const DeltaMethodName& method : kDeltaMethods) {
+    SCOPED_TRACE(method.Name);
+    update_ = {};
+    update_.DefaultDir = folder_.Path();
+    update_.Backup = 1;
+    DeleteFileA(File("app.exe.bak").c_str());
+    WriteFileBytes(File("app.exe"), Bytes(v1));
+    AddDelta({.OriginName = "app.exe", .SourceHash = Keep(HashOf(v1)), .ResultHash = Keep(HashOf(v2))}, v1, v2,
+             method.Method);
+    ASSERT_LT(update_.Items[0].DataSize, 600);
+    EXPECT_EQ(Run().find("{red}"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(v2));
+    EXPECT_EQ(ReadFileBytes(File("app.exe.bak")), Bytes(v1));
+  }
 
   update_ = {};
   update_.DefaultDir = folder_.Path();
@@ -260,7 +265,7 @@ TEST_F(ContentChecksTest, ADeltaRebuildsItsTargetOrLeavesItAsItWas) {
   const auto source = Keep(HashOf(v1));
   const auto result = Keep(HashOf(v2));
   AddDelta({.OriginName = "app.exe", .SourceHash = Keep(HashOf("version 0")), .ResultHash = result}, "version 0", v2);
-  AddDelta({.OriginName = "app.exe", .SourceHash = source, .ResultHash = result}, v1, v2).DataSize -= 10;
+  AddDelta({.OriginName = "app.exe", .SourceHash = source, .ResultHash = result}, v1, v2, kDeltaCopyAdd).DataSize -= 10;
   AddDelta({.OriginName = "app.exe", .ResultHash = result}, v1, v2);
   AddDelta({.OriginName = "app.exe", .SourceHash = source, .ResultHash = Keep(HashOf("version 3"))}, v1, v2);
   AddDelta({.OriginName = "missing.exe", .SourceHash = source, .ResultHash = result}, v1, v2);

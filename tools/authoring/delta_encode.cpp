@@ -1,5 +1,6 @@
 #include "authoring/delta_encode.h"
 
+#include "authoring/copy_add_delta_encoder.h"
 #include "authoring/lzma_encode.h"
 #include "engine/lzma_data.h"
 
@@ -26,6 +27,10 @@ std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std:
       if (uint64_t{old.size()} + fresh.size() > kLargestLzmaWindow) return std::nullopt;
       // Context from the position suits program code; measured on real versions of programs.
       body = EncodeLzmaAfter(old, fresh, kProgramLiterals);
+      break;
+    case kDeltaCopyAdd:
+      if (old.size() > kLargestSuffixSorted) return std::nullopt;
+      body = MakeCopyAddDelta(old, fresh);
       break;
     default:
       return std::nullopt;

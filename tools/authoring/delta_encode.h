@@ -17,13 +17,15 @@ struct DeltaMethodName {
   uint8_t Method;
 };
 
-inline constexpr std::array<DeltaMethodName, 1> kDeltaMethods = {{{"lzma", kDeltaLzmaAfterOld}}};
-inline constexpr const char* kDeltaMethodList = "lzma";
+inline constexpr std::array<DeltaMethodName, 2> kDeltaMethods = {{{"lzma", kDeltaLzmaAfterOld},
+                                                                   {"copy-add", kDeltaCopyAdd}}};
+inline constexpr const char* kDeltaMethodList = "lzma or copy-add";
 
 std::string_view DeltaMethodNameOf(uint8_t method);
 
 // The delta from Old to New by Method, the method byte first; nothing when the method cannot
-// take files of these sizes (LZMA after the old file: the two together at most 64 MB).
+// take files of these sizes (LZMA after the old file: the two together at most 64 MB; copy-add:
+// the old file under 2 GB).
 std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
                                               uint8_t method);
 
