@@ -1,12 +1,14 @@
 // Installers built by the native embedder, checked by the system: the loader runs them, the
 // resource API finds the package, the icon group and the manifest in them, the image tools
 // agree with their checksum, and they hold the same resources as the system's own resource
-// update writes into the same stub.
+// update writes into the same stub, and the loader maps their package instead of reading it.
 #include <windows.h>
 #include <imagehlp.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -77,6 +79,39 @@ TEST(PeEmbed, ChecksumIsTheOneTheImageToolsCompute) {
   ASSERT_EQ(MapFileAndCheckSumA(installer.c_str(), &in_header, &computed), CHECKSUM_SUCCESS);
   EXPECT_NE(in_header, 0u);
   EXPECT_EQ(in_header, computed);
+}
+
+// Wine maps a section straight from the file only where it starts on a page boundary in the
+// file; a section that starts anywhere else it reads into memory in full as it maps the image.
+// Windows pages every section in on demand. So once the image is mapped, and before anything
+// has read the package, almost none of its pages may be in memory. The stub here has bytes
+// after its image, which makes the embedder add a new section behind them, at an offset that,
+// aligned to the file alignment alone, would lie between two pages.
+TEST(PeEmbed, TheLoaderMapsThePackageInsteadOfReadingIt) {
+  std::vector<uint8_t> stub = ReadFileBytes(SiblingPath("sfxpatch.exe"));
+  stub.resize(stub.size() + 0x1200 - stub.size() % 0x1000, 0);
+  constexpr std::size_t kPage = 0x1000;
+  const std::vector<uint8_t> package(std::size_t{8} << 20, 0x5A);
+  TempFolder folder;
+  const std::string installer = folder.File("setup.exe");
+  WriteFileBytes(installer, Installer(stub, package));
+
+  UniqueModule module(LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  ASSERT_TRUE(module) << "error " << GetLastError();
+  HRSRC info = FindResourceA(module.get(), "LR4", MAKEINTRESOURCEA(10));
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(SizeofResource(module.get(), info), package.size());
+  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module.get(), info)));
+  ASSERT_NE(data, nullptr);
+  const uintptr_t first_page = (reinterpret_cast<uintptr_t>(data) + kPage - 1) / kPage * kPage;
+  std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(package.size() / kPage - 1);
+  for (std::size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>(first_page + i * kPage);
+  ASSERT_TRUE(QueryWorkingSetEx(GetCurrentProcess(), pages.data(), static_cast<DWORD>(pages.size() * sizeof(pages[0]))))
+      << "error " << GetLastError();
+  const auto resident = std::count_if(pages.begin(), pages.end(), [](const auto& page) { return page.VirtualAttributes.Valid != 0; });
+  EXPECT_LT(static_cast<std::size_t>(resident), pages.size() / 10) << resident << " of " << pages.size() << " pages in memory";
+  // Mapped, the package still reads as it was written.
+  EXPECT_TRUE(std::all_of(data, data + package.size(), [](uint8_t b) { return b == 0x5A; }));
 }
 
 // "TYPE/NAME/LANGUAGE" to the bytes of every resource of a file, as the system's resource
