@@ -84,34 +84,39 @@ TEST(PeEmbed, ChecksumIsTheOneTheImageToolsCompute) {
 // Wine maps a section straight from the file only where it starts on a page boundary in the
 // file; a section that starts anywhere else it reads into memory in full as it maps the image.
 // Windows pages every section in on demand. So once the image is mapped, and before anything
-// has read the package, almost none of its pages may be in memory. The stub here has bytes
-// after its image, which makes the embedder add a new section behind them, at an offset that,
-// aligned to the file alignment alone, would lie between two pages.
+// has read the package, almost none of its pages may be in memory. The stub as built has its
+// resources where its linker put them (the 64-bit one between two pages); with bytes after its
+// image, the embedder adds a new section behind them, at an offset that, aligned to the file
+// alignment alone, would lie between two pages.
 TEST(PeEmbed, TheLoaderMapsThePackageInsteadOfReadingIt) {
-  std::vector<uint8_t> stub = ReadFileBytes(SiblingPath("sfxpatch.exe"));
-  stub.resize(stub.size() + 0x1200 - stub.size() % 0x1000, 0);
   constexpr std::size_t kPage = 0x1000;
+  std::vector<uint8_t> built = ReadFileBytes(SiblingPath("sfxpatch.exe"));
+  std::vector<uint8_t> with_overlay = built;
+  with_overlay.resize(built.size() + 0x1200 - built.size() % kPage, 0);
   const std::vector<uint8_t> package(std::size_t{8} << 20, 0x5A);
-  TempFolder folder;
-  const std::string installer = folder.File("setup.exe");
-  WriteFileBytes(installer, Installer(stub, package));
+  for (const auto* stub : {&built, &with_overlay}) {
+    SCOPED_TRACE(stub == &built ? "stub as built" : "stub with bytes after its image");
+    TempFolder folder;
+    const std::string installer = folder.File("setup.exe");
+    WriteFileBytes(installer, Installer(*stub, package));
 
-  UniqueModule module(LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-  ASSERT_TRUE(module) << "error " << GetLastError();
-  HRSRC info = FindResourceA(module.get(), "LR4", MAKEINTRESOURCEA(10));
-  ASSERT_NE(info, nullptr);
-  ASSERT_EQ(SizeofResource(module.get(), info), package.size());
-  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module.get(), info)));
-  ASSERT_NE(data, nullptr);
-  const uintptr_t first_page = (reinterpret_cast<uintptr_t>(data) + kPage - 1) / kPage * kPage;
-  std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(package.size() / kPage - 1);
-  for (std::size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>(first_page + i * kPage);
-  ASSERT_TRUE(QueryWorkingSetEx(GetCurrentProcess(), pages.data(), static_cast<DWORD>(pages.size() * sizeof(pages[0]))))
-      << "error " << GetLastError();
-  const auto resident = std::count_if(pages.begin(), pages.end(), [](const auto& page) { return page.VirtualAttributes.Valid != 0; });
-  EXPECT_LT(static_cast<std::size_t>(resident), pages.size() / 10) << resident << " of " << pages.size() << " pages in memory";
-  // Mapped, the package still reads as it was written.
-  EXPECT_TRUE(std::all_of(data, data + package.size(), [](uint8_t b) { return b == 0x5A; }));
+    UniqueModule module(LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(module) << "error " << GetLastError();
+    HRSRC info = FindResourceA(module.get(), "LR4", MAKEINTRESOURCEA(10));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(SizeofResource(module.get(), info), package.size());
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module.get(), info)));
+    ASSERT_NE(data, nullptr);
+    const uintptr_t first_page = (reinterpret_cast<uintptr_t>(data) + kPage - 1) / kPage * kPage;
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(package.size() / kPage - 1);
+    for (std::size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>(first_page + i * kPage);
+    ASSERT_TRUE(QueryWorkingSetEx(GetCurrentProcess(), pages.data(), static_cast<DWORD>(pages.size() * sizeof(pages[0]))))
+        << "error " << GetLastError();
+    const auto resident = std::count_if(pages.begin(), pages.end(), [](const auto& page) { return page.VirtualAttributes.Valid != 0; });
+    EXPECT_LT(static_cast<std::size_t>(resident), pages.size() / 10) << resident << " of " << pages.size() << " pages in memory";
+    // Mapped, the package still reads as it was written.
+    EXPECT_TRUE(std::all_of(data, data + package.size(), [](uint8_t b) { return b == 0x5A; }));
+  }
 }
 
 // "TYPE/NAME/LANGUAGE" to the bytes of every resource of a file, as the system's resource
