@@ -113,8 +113,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double package_mb = argc > 2 ? std::strtod(argv[2], nullptr) / (1024.0 * 1024.0) : 0;
+  // The reference is loaded twice and timed the second time: the first start of a program
+  // under a fresh Wine server pays for the server's warm-up.
   Load reference;
-  if (argc > 3 && !MeasureLoad(argv[3], reference)) return 1;
+  if (argc > 3) {
+    Load warm_up;
+    if (!MeasureLoad(argv[3], warm_up) || !MeasureLoad(argv[3], reference)) return 1;
+  }
   Load load;
   if (!MeasureLoad(argv[1], load)) return 1;
 
