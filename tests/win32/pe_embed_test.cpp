@@ -1,12 +1,14 @@
 // Installers built by the native embedder, checked by the system: the loader runs them, the
 // resource API finds the package, the icon group and the manifest in them, the image tools
 // agree with their checksum, and they hold the same resources as the system's own resource
-// update writes into the same stub.
+// update writes into the same stub, and the loader maps their package instead of reading it.
 #include <windows.h>
 #include <imagehlp.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -77,6 +79,44 @@ TEST(PeEmbed, ChecksumIsTheOneTheImageToolsCompute) {
   ASSERT_EQ(MapFileAndCheckSumA(installer.c_str(), &in_header, &computed), CHECKSUM_SUCCESS);
   EXPECT_NE(in_header, 0u);
   EXPECT_EQ(in_header, computed);
+}
+
+// Wine maps a section straight from the file only where it starts on a page boundary in the
+// file; a section that starts anywhere else it reads into memory in full as it maps the image.
+// Windows pages every section in on demand. So once the image is mapped, and before anything
+// has read the package, almost none of its pages may be in memory. The stub as built has its
+// resources where its linker put them (the 64-bit one between two pages); with bytes after its
+// image, the embedder adds a new section behind them, at an offset that, aligned to the file
+// alignment alone, would lie between two pages.
+TEST(PeEmbed, TheLoaderMapsThePackageInsteadOfReadingIt) {
+  constexpr std::size_t kPage = 0x1000;
+  std::vector<uint8_t> built = ReadFileBytes(SiblingPath("sfxpatch.exe"));
+  std::vector<uint8_t> with_overlay = built;
+  with_overlay.resize(built.size() + 0x1200 - built.size() % kPage, 0);
+  const std::vector<uint8_t> package(std::size_t{8} << 20, 0x5A);
+  for (const auto* stub : {&built, &with_overlay}) {
+    SCOPED_TRACE(stub == &built ? "stub as built" : "stub with bytes after its image");
+    TempFolder folder;
+    const std::string installer = folder.File("setup.exe");
+    WriteFileBytes(installer, Installer(*stub, package));
+
+    UniqueModule module(LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+    ASSERT_TRUE(module) << "error " << GetLastError();
+    HRSRC info = FindResourceA(module.get(), "LR4", MAKEINTRESOURCEA(10));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(SizeofResource(module.get(), info), package.size());
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module.get(), info)));
+    ASSERT_NE(data, nullptr);
+    const uintptr_t first_page = (reinterpret_cast<uintptr_t>(data) + kPage - 1) / kPage * kPage;
+    std::vector<PSAPI_WORKING_SET_EX_INFORMATION> pages(package.size() / kPage - 1);
+    for (std::size_t i = 0; i < pages.size(); ++i) pages[i].VirtualAddress = reinterpret_cast<void*>(first_page + i * kPage);
+    ASSERT_TRUE(QueryWorkingSetEx(GetCurrentProcess(), pages.data(), static_cast<DWORD>(pages.size() * sizeof(pages[0]))))
+        << "error " << GetLastError();
+    const auto resident = std::count_if(pages.begin(), pages.end(), [](const auto& page) { return page.VirtualAttributes.Valid != 0; });
+    EXPECT_LT(static_cast<std::size_t>(resident), pages.size() / 10) << resident << " of " << pages.size() << " pages in memory";
+    // Mapped, the package still reads as it was written.
+    EXPECT_TRUE(std::all_of(data, data + package.size(), [](uint8_t b) { return b == 0x5A; }));
+  }
 }
 
 // "TYPE/NAME/LANGUAGE" to the bytes of every resource of a file, as the system's resource

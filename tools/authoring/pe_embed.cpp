@@ -15,6 +15,13 @@ constexpr char kResourceSectionName[8] = {'.', 'r', 's', 'r', 'c'};
 // Tools that find the resources by section name would otherwise read the old ones.
 constexpr char kOldResourceSectionName[8] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 'c'};
 constexpr uint64_t kLimit32 = 0xFFFFFFFFu;
+// The resource section starts on a page boundary in the file, whatever the file alignment.
+// A loader that maps sections straight from the file (Wine does, with mmap) can only do so
+// at a page-aligned file offset; anywhere else Wine reads the whole section into memory
+// while it loads the image, so a package of hundreds of megabytes would be read in full,
+// and held in memory, before the installer's first page shows. The offset stays a multiple
+// of the file alignment, as the format asks; the gap before it is zeros.
+constexpr uint64_t kPageSize = 0x1000;
 
 uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
@@ -54,6 +61,9 @@ namespace {
 // Where the new resource section goes, and the sections that must move to make room for it.
 struct Placement {
   uint64_t SectionRva = 0;
+  // The stub's bytes before this offset are kept (those of sections and headers); zeros
+  // follow up to RawOffset.
+  uint64_t KeptBytes = 0;
   uint64_t RawOffset = 0;
   // Rebuild: the index of the resource section that the new one replaces; the sections after
   // it (relocations only) follow the new one. Append: none.
@@ -75,7 +85,10 @@ std::optional<Placement> RebuildInPlace(const PeImage& pe) {
   }
   if (!found || resources.Size == 0) return std::nullopt;
   const PeSection& replaced = sections[*found];
-  Placement placement{.SectionRva = replaced.VirtualAddress, .RawOffset = replaced.RawOffset, .Replaced = found};
+  Placement placement{.SectionRva = replaced.VirtualAddress,
+                      .KeptBytes = replaced.RawOffset,
+                      .RawOffset = AlignUp(replaced.RawOffset, std::max<uint64_t>(kPageSize, pe.FileAlignment())),
+                      .Replaced = found};
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const PeSection& other = sections[i];
     if (i == *found) continue;
@@ -102,8 +115,10 @@ std::optional<Placement> RebuildInPlace(const PeImage& pe) {
 Placement AppendSection(const PeImage& pe, std::span<const uint8_t> image) {
   CheckRoomForSectionHeader(pe);
   // Bytes after the last section (an overlay) stay where they are, before the new section.
+  const uint64_t kept = std::max<uint64_t>(image.size(), pe.EndOfRawData());
   return {.SectionRva = AlignUp(pe.EndOfSections(), pe.SectionAlignment()),
-          .RawOffset = AlignUp(std::max<uint64_t>(image.size(), pe.EndOfRawData()), pe.FileAlignment())};
+          .KeptBytes = kept,
+          .RawOffset = AlignUp(kept, std::max<uint64_t>(kPageSize, pe.FileAlignment()))};
 }
 
 }  // namespace
@@ -147,7 +162,7 @@ void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& re
   }
 
   // Everything before the new section, with the headers edited.
-  std::vector<uint8_t> prefix(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(image.size(), placement.RawOffset)));
+  std::vector<uint8_t> prefix(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(image.size(), placement.KeptBytes)));
   prefix.resize(static_cast<std::size_t>(placement.RawOffset), 0);
   const std::span<uint8_t> bytes(prefix);
   const std::size_t header = placement.Replaced ? pe.SectionTableOffset() + *placement.Replaced * kPeSectionHeaderSize
