@@ -86,18 +86,20 @@ IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture)
   for (std::size_t i = 0; i < update.Items.size(); ++i) {
     const UpdateItemSource& item = update.Items[i];
     auto& section = file.Add("UpdateItem" + IntToStr(static_cast<int64_t>(i)));
-    section.Values = {
-        StrValue("OriginName", item.OriginName),
-        StrValue("UpdateName", item.UpdateName),
-        StrValue("Path", item.Path),
-        IntValue("Action", item.Action),
-        IntValue("DataSize", static_cast<int32_t>(item.Data.size())),
-        BlobValue("Data", item.Data),
-        BoolValue("CheckSize", item.CheckSize),
-        BoolValue("CheckCRC", item.CheckCRC),
-        IntValue("Size", item.Size),
-        IntValue("CRC", item.CRC),
-    };
+    // A key that is missing reads as empty or 0: only the others are written, which saves
+    // about a hundred bytes an item, and an update of a few hundred small patches is mostly
+    // items.
+    section.Values = {StrValue("OriginName", item.OriginName), IntValue("Action", item.Action)};
+    if (!item.UpdateName.empty()) section.Values.push_back(StrValue("UpdateName", item.UpdateName));
+    if (!item.Path.empty()) section.Values.push_back(StrValue("Path", item.Path));
+    if (!item.Data.empty()) {
+      section.Values.push_back(IntValue("DataSize", static_cast<int32_t>(item.Data.size())));
+      section.Values.push_back(BlobValue("Data", item.Data));
+    }
+    if (item.CheckSize != 0) section.Values.push_back(BoolValue("CheckSize", item.CheckSize));
+    if (item.CheckCRC != 0) section.Values.push_back(BoolValue("CheckCRC", item.CheckCRC));
+    if (item.Size != 0) section.Values.push_back(IntValue("Size", item.Size));
+    if (item.CRC != 0) section.Values.push_back(IntValue("CRC", item.CRC));
     // A package that uses neither stays as every installer before them reads it.
     if (item.Codec != 0) section.Values.push_back(IntValue("Codec", item.Codec));
     if (item.Codec != 0 || item.Action == ActionRebuildFile) {
