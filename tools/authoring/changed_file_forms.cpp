@@ -1,11 +1,14 @@
 #include "authoring/changed_file_forms.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "authoring/byte_diff.h"
 #include "authoring/delta_encode.h"
 #include "authoring/lzma_encode.h"
+#include "authoring/side_by_side.h"
 
 namespace sfx {
 namespace {
@@ -32,11 +35,22 @@ std::string ChangedFileForms::Listing() const {
 
 ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh) {
   ChangedFileForms forms;
-  forms.Replacement = StoredSize(fresh);
-  forms.BytePatch = StoredSize(ComputeBytePatch(old, fresh));
-  if (std::optional<std::vector<uint8_t>> delta = SmallestDelta(old, fresh)) {
-    forms.Delta = delta->size();
-    forms.DeltaMethod = delta->front();
+  std::array<std::optional<std::vector<uint8_t>>, kDeltaMethods.size()> deltas;
+  std::vector<std::function<void()>> work = {
+      [&] { forms.Replacement = StoredSize(fresh); },
+      [&] { forms.BytePatch = StoredSize(ComputeBytePatch(old, fresh)); },
+  };
+  for (std::size_t i = 0; i < kDeltaMethods.size(); ++i) {
+    work.push_back([&, i] { deltas[i] = MakeDelta(old, fresh, kDeltaMethods[i].Method); });
+  }
+  // Each form is a compression of its own: on a machine of several processors they take the
+  // time of the slowest rather than of all.
+  RunSideBySide(work);
+  for (const std::optional<std::vector<uint8_t>>& delta : deltas) {
+    if (delta && (!forms.Delta || delta->size() < *forms.Delta)) {
+      forms.Delta = delta->size();
+      forms.DeltaMethod = delta->front();
+    }
   }
   return forms;
 }
