@@ -47,6 +47,7 @@ BuiltPage::BuiltPage(const PageLayout& layout)
   for (const ControlLayout& control : layout.Controls) {
     Window& parent = control.Parent == kOnPage ? static_cast<Window&>(*page_) : (*this)[control.Parent];
     controls_.push_back(CreateControl(control, parent));
+    if (!control.Visible) ShowWindow(controls_.back()->Handle(), SW_HIDE);
   }
   HWND above = HWND_TOP;
   for (int control : layout.Stacking) {
