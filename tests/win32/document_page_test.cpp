@@ -153,6 +153,18 @@ TEST_F(DocumentPageTest, WebLabelOpensThePackagesAddressOrIsHidden) {
     page.Run();
     EXPECT_EQ(page.Result(), -1);
 
+    // An address that no package reader let through is still checked before the shell sees it.
+    const WebLabel forged{.Shown = true, .Text = "Help", .Address = "file:///C:/Windows/System32/calc.exe",
+                          .FromPackage = true};
+    DocumentPage checked(variant, PickDocumentPageTexts(variant, "Terms.", forged),
+                         [&](const std::string& address) { opened.push_back(address); });
+    checked.Show();
+    RealClickAt(Page(checked), POINT{15, 348});
+    PostMessageW(Handle(checked, checked.Layout().Web), WM_CHAR, L' ', 0);
+    Click(checked, checked.Layout().Exit);
+    checked.Run();
+    EXPECT_EQ(opened.size(), 1u) << "nothing more was opened";
+
     const WebLabel hidden{.Shown = false, .Text = "", .Address = "", .FromPackage = true};
     DocumentPage bare(variant, PickDocumentPageTexts(variant, "Terms.", hidden),
                       [&](const std::string& address) { opened.push_back(address); });

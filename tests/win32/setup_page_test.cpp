@@ -228,7 +228,9 @@ TEST_F(SetupPageTest, WebLabelOpensThePackagesAddressOrIsHidden) {
     page.Show();
     HWND label = Control(page, setup_page::WebLabel);
     EXPECT_EQ(IsWindowVisible(label) != FALSE, !c.shown.empty());
-    if (!c.shown.empty()) EXPECT_EQ(WindowText(label), c.shown);
+    if (!c.shown.empty()) {
+      EXPECT_EQ(WindowText(label), c.shown);
+    }
     EXPECT_EQ(IsWindowEnabled(label) != FALSE, !c.opens.empty());
 
     // A click on the first letters, where the text is drawn.
