@@ -34,7 +34,8 @@ int32_t DocumentStep(const TUpdateFile& update) {
                                                     PickWebLabel(update)));
     case kDocumentGuide:
       return ShowDocumentPage(DocumentVariant::UserGuide,
-                              PickDocumentPageTexts(DocumentVariant::UserGuide, update.DocumentText, PickWebLabel(update)));
+                              PickDocumentPageTexts(DocumentVariant::UserGuide, update.DocumentText,
+                                                    PickWebLabel(update)));
     default:
       return -1;
   }

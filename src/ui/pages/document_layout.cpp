@@ -2,7 +2,6 @@
 
 #include "base/cp1251.h"
 #include "base/language.h"
-#include "ui/pages/page_texts.h"
 
 namespace sfx {
 

@@ -5,7 +5,9 @@
 
 namespace sfx {
 
-WebLabel DefaultWebLabel() { return {.Shown = true, .Text = std::string(kMakerWebAddress), .Address = {}, .FromPackage = false}; }
+WebLabel DefaultWebLabel() {
+  return {.Shown = true, .Text = std::string(kMakerWebAddress), .Address = {}, .FromPackage = false};
+}
 
 WebLabel PickWebLabel(const TUpdateFile& update) {
   if (update.WebLabelHidden == 1) return {.Shown = false, .Text = {}, .Address = {}, .FromPackage = true};
