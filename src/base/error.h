@@ -45,6 +45,8 @@ inline constexpr const char* kOutOfMemory = "Out of memory";
 
 // The text a caught failure shows: an Error's own message, "Out of memory" for a failed
 // allocation of any kind (a size the library refuses included), else the library's text.
+// Called in the handler that caught Failure (by reference), which is how an allocation
+// failure is recognised.
 std::string MessageOf(const std::exception& failure);
 
 // Runs Work; a failed allocation inside it leaves as the Error "Out of memory", so that the

@@ -16,6 +16,7 @@
 #include "ui/pages/document_page_win32.h"
 #include "ui/pages/progress_page_win32.h"
 #include "ui/pages/setup_page_win32.h"
+#include "ui/pages/web_label.h"
 
 namespace sfx {
 namespace {
@@ -29,10 +30,12 @@ int32_t DocumentStep(const TUpdateFile& update) {
   switch (update.DocumentType) {
     case kDocumentLicense:
       return ShowDocumentPage(DocumentVariant::LicenseAgreement,
-                              PickDocumentPageTexts(DocumentVariant::LicenseAgreement, update.DocumentText));
+                              PickDocumentPageTexts(DocumentVariant::LicenseAgreement, update.DocumentText,
+                                                    PickWebLabel(update)));
     case kDocumentGuide:
       return ShowDocumentPage(DocumentVariant::UserGuide,
-                              PickDocumentPageTexts(DocumentVariant::UserGuide, update.DocumentText));
+                              PickDocumentPageTexts(DocumentVariant::UserGuide, update.DocumentText,
+                                                    PickWebLabel(update)));
     default:
       return -1;
   }

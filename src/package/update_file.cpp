@@ -80,6 +80,9 @@ void TUpdateFile::Clear() {
   AutorName.clear();
   AutorMail.clear();
   AutorWWW.clear();
+  WebLabel.clear();
+  WebAddress.clear();
+  WebLabelHidden = 0;
 }
 
 void TUpdateFile::LoadFromStream(ByteReader& stream) {
@@ -100,6 +103,9 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   AutorName = ini.ReadString("AutorName");
   AutorMail = ini.ReadString("AutorMail");
   AutorWWW = ini.ReadString("AutorWWW");
+  WebLabel = ini.ReadString("WebLabel");
+  WebAddress = ini.ReadString("WebAddress");
+  WebLabelHidden = ini.ReadBool("WebLabelHidden");
   const int32_t file_count = ini.ReadInteger("FileCount");
 
   // A missing item section still gives an item at its defaults, so the count alone decides

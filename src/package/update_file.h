@@ -59,6 +59,12 @@ class TUpdateFile {
   std::string AutorName;
   std::string AutorMail;
   std::string AutorWWW;
+  // The link label at the foot of the pages: hidden when WebLabelHidden is 1; else, when
+  // WebAddress is given, it shows WebLabel (or the address itself when WebLabel is empty) and
+  // opens the address. A package without them shows the maker's address, which opens nothing.
+  std::string WebLabel;
+  std::string WebAddress;
+  uint8_t WebLabelHidden = 0;
 
   // Clears, then fills the description from a container file. Fails with the container's
   // messages, "Out of memory", or "Invalid package: DataSize of UpdateItem<i> exceeds its

@@ -151,6 +151,17 @@ COLORREF CharColourAt(HWND rich_text, LONG position) {
   return format.crTextColor;
 }
 
+void RealClickAt(HWND window, POINT point) {
+  ClientToScreen(window, &point);
+  SetCursorPos(point.x, point.y);
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+  PumpMessagesFor(150);
+}
+
 void PumpMessagesFor(DWORD milliseconds) {
   DWORD start = GetTickCount();
   do {

@@ -47,6 +47,11 @@ ShownColours ColoursOf(HWND window, ControlKind kind);
 // one-character selection; positions count a line end as one).
 COLORREF CharColourAt(HWND rich_text, LONG position);
 
+// A real mouse click (the system's input, not a posted message) at Point in Window's client
+// area, then this thread's messages handled for a moment: it reaches whatever window the user
+// would hit there.
+void RealClickAt(HWND window, POINT point);
+
 // Handles this thread's messages for Milliseconds.
 void PumpMessagesFor(DWORD milliseconds);
 // Handles this thread's messages until Done is true or Milliseconds have passed; Done.

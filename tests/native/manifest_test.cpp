@@ -189,5 +189,59 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
   }
 }
 
+TEST(Manifest, WebLabelTakesATextAndAnAddressOrIsHidden) {
+  const struct {
+    std::string keys;
+    std::string label, address;
+    uint8_t hidden;
+  } cases[] = {
+      {"", "", "", 0},
+      {"web-label = Поддержка\nweb-address = https://example.com/a?b=1#c\n", std::string("Поддержка"_cp1251),
+       "https://example.com/a?b=1#c", 0},
+      {"web-address = mailto:help@example.com\n", "", "mailto:help@example.com", 0},
+      {"web-label = none\n", "", "", 1},
+  };
+  for (const auto& c : cases) {
+    const Manifest m = ParseManifest("[update]\nlanguage = ru\n" + c.keys, "m");
+    EXPECT_EQ(m.Settings.WebLabel, c.label) << c.keys;
+    EXPECT_EQ(m.Settings.WebAddress, c.address) << c.keys;
+    EXPECT_EQ(m.Settings.WebLabelHidden, c.hidden) << c.keys;
+  }
+}
+
+TEST(Manifest, WebAddressesTheShellWouldRunAsProgramsOrFilesAreRefused) {
+  const std::string head = "[update]\nlanguage = en\n";
+  const std::string expected =
+      "\": an http:// or https:// address with a host, or a mailto: address, is expected (printable ASCII without "
+      "blanks, quotes or backslashes; percent-encode other characters)";
+  const std::vector<std::string> addresses = {
+      "file:///C:/Windows/System32/calc.exe", "C:\\Windows\\notepad.exe", "calc.exe", "\\\\server\\share\\x.exe",
+      "ftp://example.com/", "javascript:alert(1)", "http://", "https:///etc/passwd", "mailto:", "www.example.com",
+      "https://example.com/a\"b", "https://example.com/Caf\xC3\xA9", "https://example.com/a|calc",
+      "https://example.com/" + std::string(2048, 'a')};
+  for (const std::string& address : addresses) {
+    EXPECT_EQ(FailureMessage([&] { ParseManifest(head + "web-address = " + address + "\n", "m"); }),
+              "m:3: bad \"web-address\" \"" + address + expected)
+        << address;
+  }
+  const struct {
+    std::string keys;
+    const char* message;
+  } cases[] = {
+      {"web-label =\n", "m:3: \"web-label\" is empty: give the label's text, or none to hide the label"},
+      {"web-label = Our site\n", "m:3: \"web-label\" needs \"web-address\", the address it opens"},
+      {"web-label = none\nweb-address = https://example.com\n",
+       "m:4: \"web-address\" is given with \"web-label = none\", which hides the label"},
+      {"web-label = Ünser\nweb-address = https://example.com\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.message == nullptr) {
+      EXPECT_NO_THROW(ParseManifest(head + c.keys, "m")) << c.keys;
+    } else {
+      EXPECT_EQ(FailureMessage([&] { ParseManifest(head + c.keys, "m"); }), c.message) << c.keys;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sfx

@@ -214,6 +214,51 @@ TEST(Sfxpack, BuildGivesTheInstallerTheVendorsIconAndVersionAndInspectShowsThem)
   EXPECT_FALSE(fs::exists(dir.File("bad.exe")));
 }
 
+TEST(Sfxpack, BuildWritesTheWebLabelAndInspectShowsIt) {
+  TempDir dir;
+  const std::string stub = dir.Write("stub.exe", TestStub());
+  const struct {
+    std::string keys;
+    std::string shown;
+  } cases[] = {
+      {"", "Web label    default (www.sfxpatch.org, opens nothing)\n"},
+      {"web-label = Поддержка\nweb-address = https://example.com/help?id=7\n",
+       "Web label    \"Поддержка\", opens https://example.com/help?id=7\n"},
+      {"web-address = mailto:help@example.com\n",
+       "Web label    \"mailto:help@example.com\", opens mailto:help@example.com\n"},
+      {"web-label = none\n", "Web label    hidden\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const std::string manifest = dir.Write("update.manifest", "[update]\nlanguage = ru\n" + c.keys);
+    const Result built = Sfxpack({"build", manifest, "-o", dir.File("setup.exe"), "--stub", stub});
+    ASSERT_EQ(built.Code, 0) << built.Err;
+    const Result shown = Sfxpack({"inspect", dir.File("setup.exe")});
+    ASSERT_EQ(shown.Code, 0) << shown.Err;
+    EXPECT_NE(shown.Out.find(c.shown), std::string::npos) << shown.Out;
+  }
+
+  // A package made by another tool with an address the installer refuses.
+  UpdateSource update;
+  update.Language = 1;
+  update.WebLabel = "Help";
+  update.WebAddress = "C:\\Windows\\System32\\cmd.exe";
+  const std::string package = dir.Write("other.lr4", WriteIni(PackageIni(update)));
+  const Result shown = Sfxpack({"inspect", package});
+  ASSERT_EQ(shown.Code, 0) << shown.Err;
+  EXPECT_NE(shown.Out.find("Web label    \"Help\", opens nothing: the installer refuses the address "
+                           "\"C:\\Windows\\System32\\cmd.exe\"\n"),
+            std::string::npos)
+      << shown.Out;
+
+  // A bad address: one line naming the manifest's line, and no installer.
+  const std::string bad = dir.Write("bad.manifest", "[update]\nlanguage = en\nweb-address = file:///C:/x.exe\n");
+  const Result refused = Sfxpack({"build", bad, "-o", dir.File("bad.exe"), "--stub", stub});
+  EXPECT_EQ(refused.Code, 1);
+  EXPECT_EQ(refused.Err.rfind("sfxpack: " + bad + ":3: bad \"web-address\" \"file:///C:/x.exe\": ", 0), 0u) << refused.Err;
+  EXPECT_FALSE(fs::exists(dir.File("bad.exe")));
+}
+
 TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   TempDir dir;
   const std::string stub = dir.Write("stub.exe", TestStub());

@@ -1,6 +1,6 @@
 // The document page in this process: the accept box and Next, Exit and the close command on
-// both variants, a real click where the accept box and a button overlap, and the document as
-// shown.
+// both variants, a real click where the accept box and a button overlap, the document as
+// shown, and the web label that a package gives an address or hides.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -132,6 +132,48 @@ TEST_F(DocumentPageTest, ALongDocumentScrollsVerticallyAndWrapsItsLines) {
   SendMessageW(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&caret));
   EXPECT_EQ(caret.cpMax, 0) << "the caret at the start";
   EXPECT_GT(SendMessageW(box, EM_GETLINECOUNT, 0, 0), 4000) << "every line wraps once";
+}
+
+TEST_F(DocumentPageTest, WebLabelOpensThePackagesAddressOrIsHidden) {
+  for (DocumentVariant variant : {DocumentVariant::UserGuide, DocumentVariant::LicenseAgreement}) {
+    SCOPED_TRACE(variant == DocumentVariant::UserGuide ? "guide" : "licence");
+    const WebLabel given{.Shown = true, .Text = "Northwind on the web", .Address = "https://northwind.example/",
+                         .FromPackage = true};
+    std::vector<std::string> opened;
+    DocumentPage page(variant, PickDocumentPageTexts(variant, "Terms.", given),
+                      [&](const std::string& address) { opened.push_back(address); });
+    page.Show();
+    HWND label = Handle(page, page.Layout().Web);
+    EXPECT_EQ(WindowText(label), L"Northwind on the web");
+    EXPECT_TRUE(IsWindowVisible(label));
+    RealClickAt(Page(page), POINT{15, 348});  // the label's foot, clear of the accept box
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !opened.empty(); }, 3000));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://northwind.example/"});
+    Click(page, page.Layout().Exit);
+    page.Run();
+    EXPECT_EQ(page.Result(), -1);
+
+    // An address that no package reader let through is still checked before the shell sees it.
+    const WebLabel forged{.Shown = true, .Text = "Help", .Address = "file:///C:/Windows/System32/calc.exe",
+                          .FromPackage = true};
+    DocumentPage checked(variant, PickDocumentPageTexts(variant, "Terms.", forged),
+                         [&](const std::string& address) { opened.push_back(address); });
+    checked.Show();
+    RealClickAt(Page(checked), POINT{15, 348});
+    PostMessageW(Handle(checked, checked.Layout().Web), WM_CHAR, L' ', 0);
+    Click(checked, checked.Layout().Exit);
+    checked.Run();
+    EXPECT_EQ(opened.size(), 1u) << "nothing more was opened";
+
+    const WebLabel hidden{.Shown = false, .Text = "", .Address = "", .FromPackage = true};
+    DocumentPage bare(variant, PickDocumentPageTexts(variant, "Terms.", hidden),
+                      [&](const std::string& address) { opened.push_back(address); });
+    bare.Show();
+    EXPECT_FALSE(IsWindowVisible(Handle(bare, bare.Layout().Web)));
+    EXPECT_FALSE(IsWindowEnabled(Handle(bare, bare.Layout().Web)));
+    Click(bare, bare.Layout().Exit);
+    bare.Run();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the log, the exit code and the files afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,44 @@ TEST_F(InstallerTest, AnAcceptedLicenceLeadsToTheSetupPageWhoseCancelAndCloseEnd
     } else {
       ClickButton(setup, L"Cancel");
     }
+    EXPECT_EQ(program.WaitForExit(), 5u);
+  }
+}
+
+// The texts of the labels that a user can see on Page.
+std::vector<std::wstring> VisibleLabels(HWND page) {
+  std::vector<std::wstring> texts;
+  for (HWND label : FindChildren(page, L"SfxPatchLabel")) {
+    if (IsWindowVisible(label)) texts.push_back(WindowText(label));
+  }
+  return texts;
+}
+
+TEST_F(InstallerTest, APackagesWebLabelShowsOnTheLicenceAndSetupPagesOrIsHiddenOnBoth) {
+  update_.DocumentText = "Terms of use";
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden" : "given");
+    update_.WebLabel = hidden ? "" : "Northwind on the web";
+    update_.WebAddress = hidden ? "" : "https://northwind.example/";
+    update_.WebLabelHidden = hidden ? 1 : 0;
+    const auto expect_label = [&](HWND page) {
+      const std::vector<std::wstring> labels = VisibleLabels(page);
+      const auto shows = [&](const wchar_t* text) { return std::find(labels.begin(), labels.end(), text) != labels.end(); };
+      EXPECT_FALSE(shows(L"www.sfxpatch.org"));
+      EXPECT_EQ(shows(L"Northwind on the web"), !hidden);
+    };
+    Program program = Start();
+    HWND licence = program.WaitForWindowTitled(L"License agreement");
+    ASSERT_NE(licence, nullptr);
+    expect_label(licence);
+    ClickButton(licence, L"I accept the terms in the License Agreement");
+    HWND next = FindButton(licence, L"Next>");
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(next) != FALSE; }));
+    ClickButton(licence, L"Next>");
+    HWND setup = program.WaitForWindowTitled(kInstallerCaption);
+    ASSERT_NE(setup, nullptr);
+    expect_label(setup);
+    ClickButton(setup, L"Cancel");
     EXPECT_EQ(program.WaitForExit(), 5u);
   }
 }

@@ -1,6 +1,7 @@
 // The setup page in this process: Start with and without an existing folder, Browse cancelled,
 // Cancel and the close command, the destination it offers first, the picture and the Browse
-// link under the mouse. Dialogs are answered from a helper thread.
+// link under the mouse, and the web label a package gives a text and an address or hides.
+// Dialogs are answered from a helper thread.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -196,6 +197,57 @@ TEST_F(SetupPageTest, BrowseLinkIsRedWhileTheMouseIsOverIt) {
   EXPECT_TRUE(PumpMessagesUntil([&] { return text_colour() == Red; }, 3000)) << "the mouse entered";
   SetCursorPos(rect.left - 100, rect.top - 100);
   EXPECT_TRUE(PumpMessagesUntil([&] { return text_colour() == Blue; }, 3000)) << "the mouse left";
+}
+
+// The label at the foot of the page, clicked where a user sees it: a package's address is
+// opened (here recorded instead of handed to the shell), the default label and one with an
+// address the installer refuses open nothing, and a hidden one leaves nothing there to click.
+TEST_F(SetupPageTest, WebLabelOpensThePackagesAddressOrIsHidden) {
+  const struct {
+    const char* name;
+    std::string label, address;
+    uint8_t hidden;
+    std::wstring shown;  // empty: no label to see
+    std::string opens;   // empty: a click opens nothing
+  } cases[] = {
+      {"default", "", "", 0, L"www.sfxpatch.org", ""},
+      {"given", "Northwind on the web", "https://northwind.example/help", 0, L"Northwind on the web",
+       "https://northwind.example/help"},
+      {"address alone", "", "mailto:help@northwind.example", 0, L"mailto:help@northwind.example",
+       "mailto:help@northwind.example"},
+      {"refused address", "Help", "C:\\Windows\\System32\\calc.exe", 0, L"Help", ""},
+      {"hidden", "", "", 1, L"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    update_.WebLabel = c.label;
+    update_.WebAddress = c.address;
+    update_.WebLabelHidden = c.hidden;
+    std::vector<std::string> opened;
+    SetupPage page(update_, [&](const std::string& address) { opened.push_back(address); });
+    page.Show();
+    HWND label = Control(page, setup_page::WebLabel);
+    EXPECT_EQ(IsWindowVisible(label) != FALSE, !c.shown.empty());
+    if (!c.shown.empty()) {
+      EXPECT_EQ(WindowText(label), c.shown);
+    }
+    EXPECT_EQ(IsWindowEnabled(label) != FALSE, !c.opens.empty());
+
+    // A click on the first letters, where the text is drawn.
+    RealClickAt(Page(page), POINT{45, 337});
+    if (!c.opens.empty()) {
+      EXPECT_TRUE(PumpMessagesUntil([&] { return !opened.empty(); }, 3000));
+      EXPECT_EQ(opened, std::vector<std::string>{c.opens});
+      // The keyboard reaches it too, and the mouse over it shows it as a link.
+      PostMessageW(label, WM_CHAR, L' ', 0);
+      EXPECT_TRUE(PumpMessagesUntil([&] { return opened.size() == 2; }, 3000));
+      EXPECT_EQ(ColoursOf(label, ControlKind::Label).Text, Red) << "the mouse is over it";
+    }
+    Click(page, setup_page::Cancel);
+    page.Run();
+    EXPECT_EQ(opened.size(), c.opens.empty() ? 0u : 2u);
+    EXPECT_EQ(page.Result(), -1) << "a click on the label does not leave the page";
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "authoring/resource_type_names.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "base/web_address.h"
 #include "engine/target_path.h"
 #include "package/update_file.h"
 
@@ -172,8 +173,8 @@ class Parser {
   void ReadSettings(const Section& section) {
     const auto entries = Collect(section,
                                  {"language", "product", "destination", "caption", "button", "document",
-                                  "document-file", "picture", "author", "mail", "web", "icon", "company",
-                                  "product-version", "description", "copyright"},
+                                  "document-file", "picture", "author", "mail", "web", "web-label", "web-address", "icon",
+                                  "company", "product-version", "description", "copyright"},
                                  {}, "[update]");
     const Entry* language = Find(entries, "language");
     if (language == nullptr) Fail(section.Line, "[update] has no \"language\" (ru or en)");
@@ -196,6 +197,7 @@ class Parser {
     settings.AutorWWW = Text(entries, "web");
     manifest_.Picture = FileOf(entries, "picture");
 
+    ReadWebLabel(entries);
     ReadIdentity(entries);
 
     const Entry* document = Find(entries, "document");
@@ -212,6 +214,35 @@ class Parser {
     } else if (manifest_.Document) {
       Fail(manifest_.Document->Line, "\"document-file\" is given without \"document\" (license or guide)");
     }
+  }
+
+  // The link label at the foot of the installer's pages: "web-address" makes it open a page
+  // (showing "web-label", or the address when there is none), "web-label = none" hides it.
+  void ReadWebLabel(const std::multimap<std::string, const Entry*>& entries) {
+    const Entry* label = Find(entries, "web-label");
+    const Entry* address = Find(entries, "web-address");
+    UpdateSource& settings = manifest_.Settings;
+    if (label != nullptr && label->Value == "none") {
+      if (address != nullptr) Fail(address->Line, "\"web-address\" is given with \"web-label = none\", which hides the label");
+      settings.WebLabelHidden = 1;
+      return;
+    }
+    if (label != nullptr && label->Value.empty()) {
+      Fail(label->Line, "\"web-label\" is empty: give the label's text, or none to hide the label");
+    }
+    if (address == nullptr) {
+      if (label != nullptr) Fail(label->Line, "\"web-label\" needs \"web-address\", the address it opens");
+      return;
+    }
+    // The installer hands the address to the shell, which would also start a program or open
+    // a file: only a web page or a mail address may stand here, and the installer checks again.
+    if (!IsWebLinkAddress(address->Value)) {
+      Fail(address->Line, "bad \"web-address\" \"" + address->Value +
+                              "\": an http:// or https:// address with a host, or a mailto: address, is expected "
+                              "(printable ASCII without blanks, quotes or backslashes; percent-encode other characters)");
+    }
+    settings.WebAddress = address->Value;
+    if (label != nullptr) settings.WebLabel = Encode(*label);
   }
 
   // The version information's texts are UTF-16: any character goes, in any language.

@@ -16,6 +16,7 @@
 #include "engine/patch_data.h"
 #include "engine/resource_patch_data.h"
 #include "package/update_file.h"
+#include "ui/pages/web_label.h"
 
 namespace sfx {
 namespace {
@@ -57,6 +58,7 @@ class Lister {
     Setting("Author", Text(update_.AutorName));
     Setting("Mail", Text(update_.AutorMail));
     Setting("Web", Text(update_.AutorWWW));
+    Setting("Web label", WebLabelText());
     Setting("Items", IntToStr(static_cast<int64_t>(update_.Items.size())));
     out_ += "\n";
     ListItems();
@@ -65,6 +67,16 @@ class Lister {
 
  private:
   std::string Text(const std::string& bytes) const { return DecodeFromCodePage(bytes, code_page_); }
+
+  // The link label at the foot of the pages as the installer shows it.
+  std::string WebLabelText() const {
+    const WebLabel label = PickWebLabel(update_);
+    if (!label.Shown) return "hidden";
+    if (!label.FromPackage) return "default (" + label.Text + ", opens nothing)";
+    const std::string text = "\"" + Text(label.Text) + "\"";
+    if (label.Address.empty()) return text + ", opens nothing: the installer refuses the address \"" + Text(update_.WebAddress) + "\"";
+    return text + ", opens " + label.Address;
+  }
 
   void Setting(const std::string& name, const std::string& value) {
     out_ += name + std::string(13 - name.size(), ' ') + value + "\n";

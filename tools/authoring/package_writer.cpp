@@ -83,6 +83,9 @@ IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture)
       IntValue("FileCount", static_cast<int32_t>(update.Items.size())),
   };
   if (!picture.empty()) settings.Values.push_back(BlobValue("Picture", picture));
+  if (!update.WebLabel.empty()) settings.Values.push_back(StrValue("WebLabel", update.WebLabel));
+  if (!update.WebAddress.empty()) settings.Values.push_back(StrValue("WebAddress", update.WebAddress));
+  if (update.WebLabelHidden != 0) settings.Values.push_back(BoolValue("WebLabelHidden", update.WebLabelHidden));
   for (std::size_t i = 0; i < update.Items.size(); ++i) {
     const UpdateItemSource& item = update.Items[i];
     auto& section = file.Add("UpdateItem" + IntToStr(static_cast<int64_t>(i)));

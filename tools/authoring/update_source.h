@@ -39,6 +39,10 @@ struct UpdateSource {
   std::string AutorName;
   std::string AutorMail;
   std::string AutorWWW;
+  // Written only when given, so that a package without them is read as before.
+  std::string WebLabel;
+  std::string WebAddress;
+  uint8_t WebLabelHidden = 0;
   std::vector<UpdateItemSource> Items;
 };
 

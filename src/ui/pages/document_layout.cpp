@@ -2,11 +2,10 @@
 
 #include "base/cp1251.h"
 #include "base/language.h"
-#include "ui/pages/page_texts.h"
 
 namespace sfx {
 
-DocumentPageTexts PickDocumentPageTexts(DocumentVariant variant, std::string_view document) {
+DocumentPageTexts PickDocumentPageTexts(DocumentVariant variant, std::string_view document, WebLabel web) {
   DocumentPageTexts texts;
   if (variant == DocumentVariant::LicenseAgreement) {
     texts.Caption = PickText("Лицензионное соглашение"_cp1251, "License agreement");
@@ -17,7 +16,7 @@ DocumentPageTexts PickDocumentPageTexts(DocumentVariant variant, std::string_vie
     texts.Heading = PickText("Руководство пользователя:"_cp1251, "User Guide:");
   }
   texts.DocumentText = std::string(document);
-  texts.WebText = std::string(kMakerWebAddress);
+  texts.Web = std::move(web);
   texts.NextText = PickText("Далее>"_cp1251, "Next>");
   texts.ExitText = PickText("Выход"_cp1251, "Exit");
   return texts;
@@ -53,11 +52,9 @@ DocumentLayout DocumentPageLayout(DocumentVariant variant, const DocumentPageTex
   page.PlaceBelow(separator);
   page.PlaceControl(separator, 0, page[separator].Place.Top - 2, width, 2);
 
-  const int web = page.Add("web label", ControlKind::Label, kOnPage, MixedText::Ui(texts.WebText));
-  page.PlaceControl(web, 10, height - 55, 100, 15);
-  page[web].TextColour = Blue;
-  page[web].Font.Underline = true;
-  page[web].Enabled = false;
+  // A package's text may take the room up to the Next button.
+  layout.Web = AddWebLabel(page, texts.Web, 10, height - 55, width - 105 - 95 - kWebLabelGap);
+  const int web = layout.Web;
 
   layout.Exit = page.Add("Exit button", ControlKind::PushButton, kOnPage, MixedText::Ui(texts.ExitText));
   page.PlaceControl(layout.Exit, width - 105, height - 60, 90, 25);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ui/pages/page_layout.h"
+#include "ui/pages/web_label.h"
 
 namespace sfx {
 
@@ -17,13 +18,15 @@ struct DocumentPageTexts {
   std::string Heading;
   std::string DocumentText;
   std::string AcceptText;  // licence agreement only
-  std::string WebText;
+  WebLabel Web;
   std::string NextText;
   std::string ExitText;
 };
 
-// The variant's texts, picked in the interface language now, around Document.
-DocumentPageTexts PickDocumentPageTexts(DocumentVariant variant, std::string_view document);
+// The variant's texts, picked in the interface language now, around Document and the
+// package's web label.
+DocumentPageTexts PickDocumentPageTexts(DocumentVariant variant, std::string_view document,
+                                        WebLabel web = DefaultWebLabel());
 
 struct DocumentLayout {
   PageLayout Page;
@@ -31,6 +34,7 @@ struct DocumentLayout {
   std::optional<int> Accept;  // licence agreement only
   int Exit = 0;
   int Next = 0;
+  int Web = 0;
 };
 
 DocumentLayout DocumentPageLayout(DocumentVariant variant, const DocumentPageTexts& texts);

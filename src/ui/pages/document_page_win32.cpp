@@ -3,6 +3,7 @@
 #include "base/colours.h"
 #include "ui/pages/colour_log_win32.h"
 #include "ui/widgets/buttons_win32.h"
+#include "ui/widgets/label_win32.h"
 #include "ui/widgets/rich_text_win32.h"
 
 namespace sfx {
@@ -14,12 +15,14 @@ int32_t ShowDocumentPage(DocumentVariant variant, const DocumentPageTexts& texts
   return page.Result();
 }
 
-DocumentPage::DocumentPage(DocumentVariant variant, const DocumentPageTexts& texts)
+DocumentPage::DocumentPage(DocumentVariant variant, const DocumentPageTexts& texts, WebOpener open_web)
     : layout_(DocumentPageLayout(variant, texts)), built_(std::make_unique<BuiltPage>(layout_.Page)) {
   auto& box = built_->Get<RichTextBox>(layout_.Document);
   ColourLog(box).LogText(MixedText::Ui(texts.DocumentText), White);
   // Filled like the log, which leaves it at the end; a document is read from its start.
   box.ShowStart();
+
+  ConnectWebLabel(built_->Get<Label>(layout_.Web), texts.Web, std::move(open_web));
 
   auto& next = built_->Get<PushButton>(layout_.Next);
   next.SetClickHandler([this] {

@@ -6,6 +6,7 @@
 
 #include "ui/pages/document_layout.h"
 #include "ui/pages/page_builder_win32.h"
+#include "ui/pages/web_link_win32.h"
 
 namespace sfx {
 
@@ -17,8 +18,9 @@ int32_t ShowDocumentPage(DocumentVariant variant, const DocumentPageTexts& texts
 
 class DocumentPage {
  public:
-  // Built and hidden, its box holding the document in White, shown from its start.
-  DocumentPage(DocumentVariant variant, const DocumentPageTexts& texts);
+  // Built and hidden, its box holding the document in White, shown from its start. A click on
+  // a web label that the package gave an address hands the address to OpenWeb.
+  DocumentPage(DocumentVariant variant, const DocumentPageTexts& texts, WebOpener open_web = OpenWebAddress);
 
   void Show();
   void Run();

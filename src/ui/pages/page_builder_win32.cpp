@@ -1,13 +1,6 @@
 #include "ui/pages/page_builder_win32.h"
 
 #include "ui/display_text_win32.h"
-#include "ui/widgets/buttons_win32.h"
-#include "ui/widgets/edit_box_win32.h"
-#include "ui/widgets/label_win32.h"
-#include "ui/widgets/paint_box_win32.h"
-#include "ui/widgets/panel_win32.h"
-#include "ui/widgets/progress_bar_win32.h"
-#include "ui/widgets/rich_text_win32.h"
 
 namespace sfx {
 namespace {
@@ -47,6 +40,8 @@ BuiltPage::BuiltPage(const PageLayout& layout)
   for (const ControlLayout& control : layout.Controls) {
     Window& parent = control.Parent == kOnPage ? static_cast<Window&>(*page_) : (*this)[control.Parent];
     controls_.push_back(CreateControl(control, parent));
+    kinds_.push_back(control.Kind);
+    if (!control.Visible) ShowWindow(controls_.back()->Handle(), SW_HIDE);
   }
   HWND above = HWND_TOP;
   for (int control : layout.Stacking) {

@@ -33,6 +33,7 @@ struct ControlLayout {
   uint32_t TextColour = Black;
   uint32_t BackColour = DialogColour;
   bool Enabled = true;
+  bool Visible = true;
   int32_t RangeMaximum = 0;  // progress bar: range 0 .. RangeMaximum, position 0
 };
 

@@ -4,6 +4,7 @@
 #include "base/language.h"
 #include "base/text.h"
 #include "ui/pages/page_texts.h"
+#include "ui/pages/web_label.h"
 
 namespace sfx {
 
@@ -97,11 +98,8 @@ PageLayout SetupPageLayout(const TUpdateFile& update, std::string_view destinati
   page.PlaceBelow(backup);
   page.PlaceControl(backup, kKeep, kKeep, group_width, 18);
 
-  const int web = page.Add("web label", ControlKind::Label, kOnPage, MixedText::Ui(kMakerWebAddress));
-  page.PlaceControl(web, 40, height - 55, 100, 15);
-  page[web].TextColour = Blue;
-  page[web].Font.Underline = true;
-  page[web].Enabled = false;
+  // A package's text may take the room up to the start button.
+  const int web = AddWebLabel(page, PickWebLabel(update), 40, height - 55, width - 105 - 95 - kWebLabelGap);
 
   const int cancel = page.Add("Cancel button", ControlKind::PushButton, kOnPage, MixedText::Ui(CancelText()));
   page.PlaceControl(cancel, width - 105, height - 60, 90, 25);

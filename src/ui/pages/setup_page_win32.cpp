@@ -22,7 +22,7 @@ int32_t RunSetupPage(TUpdateFile& update) {
   return page.Result();
 }
 
-SetupPage::SetupPage(TUpdateFile& update)
+SetupPage::SetupPage(TUpdateFile& update, WebOpener open_web)
     : update_(update),
       destination_(InitialDestination(update)),
       picture_(MakeBitmap(update.Picture.Width(), update.Picture.Height(), update.Picture.Pixels())),
@@ -32,6 +32,7 @@ SetupPage::SetupPage(TUpdateFile& update)
   browse.SetClickHandler([this] { Browse(); });
   browse.SetMouseEnterHandler([&browse] { browse.SetTextColour(Red); });
   browse.SetMouseLeaveHandler([&browse] { browse.SetTextColour(Blue); });
+  ConnectWebLabel(built_->Get<Label>(setup_page::WebLabel), PickWebLabel(update), std::move(open_web));
   built_->Get<PushButton>(setup_page::Start).SetClickHandler([this] { Start(); });
   built_->Get<PushButton>(setup_page::Cancel).SetClickHandler([this] {
     result_ = -1;

@@ -7,6 +7,7 @@
 
 #include "package/update_file.h"
 #include "ui/pages/page_builder_win32.h"
+#include "ui/pages/web_link_win32.h"
 #include "ui/widgets/gdi_objects_win32.h"
 
 namespace sfx {
@@ -21,8 +22,9 @@ int32_t RunSetupPage(TUpdateFile& update);
 class SetupPage {
  public:
   // Built and hidden. The destination offered first is ExpandPathMacros of DefaultDir as it
-  // stands when DefaultDir is not blank, else the program's folder.
-  explicit SetupPage(TUpdateFile& update);
+  // stands when DefaultDir is not blank, else the program's folder. A click on a web label
+  // that the package gave an address hands the address to OpenWeb.
+  explicit SetupPage(TUpdateFile& update, WebOpener open_web = OpenWebAddress);
 
   void Show();
   void Run();
