@@ -70,7 +70,10 @@ bool HasSettingsSection(std::string_view text) {
 std::string KeepSettings(std::string_view existing, std::string_view fresh) {
   std::string text = WithoutTrailingBlankLines(existing.substr(0, ItemsStart(existing)));
   const std::string_view items = fresh.substr(ItemsStart(fresh));
-  if (!items.empty()) text += "\n" + std::string(items);
+  if (!items.empty()) {
+    text += '\n';
+    text += items;
+  }
   return text;
 }
 
