@@ -82,17 +82,7 @@ TEST_F(DocumentPageTest, AClickWhereTheAcceptBoxOverlapsAButtonIsTheButtons) {
   DocumentPage page(DocumentVariant::LicenseAgreement, Texts(DocumentVariant::LicenseAgreement));
   page.Show();
   HWND accept = Handle(page, *page.Layout().Accept);
-  auto click_at = [&](int x, int y) {  // client coordinates of the page
-    POINT point{x, y};
-    ClientToScreen(Page(page), &point);
-    SetCursorPos(point.x, point.y);
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_MOUSE;
-    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, inputs, sizeof(INPUT));
-    PumpMessagesFor(150);
-  };
+  auto click_at = [&](int x, int y) { RealClickAt(Page(page), POINT{x, y}); };  // client coordinates of the page
   click_at(5, 335);  // the box's check mark, clear of every other control
   EXPECT_EQ(SendMessageW(accept, BM_GETCHECK, 0, 0), BST_CHECKED);
   ASSERT_TRUE(NextEnabled(page));

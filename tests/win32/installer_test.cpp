@@ -24,6 +24,16 @@ std::string NumberedFile(int number) {
 
 using InstallerTest = InstallerFixture;
 
+// Ticks the licence's accept box, waits for Next> to come alive and clicks it: the setup page,
+// or nothing when it does not show.
+HWND AcceptTheLicence(const Program& program, HWND licence) {
+  ClickButton(licence, L"I accept the terms in the License Agreement");
+  HWND next = FindButton(licence, L"Next>");
+  if (!WaitUntil([&] { return IsWindowEnabled(next) != FALSE; })) return nullptr;
+  ClickButton(licence, L"Next>");
+  return program.WaitForWindowTitled(kInstallerCaption);
+}
+
 TEST_F(InstallerTest, TheLicenceMustBeAcceptedBeforeNextAndLeavingItEndsWithExitCode2) {
   update_.DocumentText = "Terms of use";
   for (bool close_command : {false, true}) {
@@ -50,11 +60,7 @@ TEST_F(InstallerTest, AnAcceptedLicenceLeadsToTheSetupPageWhoseCancelAndCloseEnd
     Program program = Start();
     HWND licence = program.WaitForWindowTitled(L"License agreement");
     ASSERT_NE(licence, nullptr);
-    ClickButton(licence, L"I accept the terms in the License Agreement");
-    HWND next = FindButton(licence, L"Next>");
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(next) != FALSE; }));
-    ClickButton(licence, L"Next>");
-    HWND setup = program.WaitForWindowTitled(kInstallerCaption);
+    HWND setup = AcceptTheLicence(program, licence);
     ASSERT_NE(setup, nullptr);
     if (close_command) {
       PostCloseCommand(setup);
@@ -91,11 +97,7 @@ TEST_F(InstallerTest, APackagesWebLabelShowsOnTheLicenceAndSetupPagesOrIsHiddenO
     HWND licence = program.WaitForWindowTitled(L"License agreement");
     ASSERT_NE(licence, nullptr);
     expect_label(licence);
-    ClickButton(licence, L"I accept the terms in the License Agreement");
-    HWND next = FindButton(licence, L"Next>");
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(next) != FALSE; }));
-    ClickButton(licence, L"Next>");
-    HWND setup = program.WaitForWindowTitled(kInstallerCaption);
+    HWND setup = AcceptTheLicence(program, licence);
     ASSERT_NE(setup, nullptr);
     expect_label(setup);
     ClickButton(setup, L"Cancel");
