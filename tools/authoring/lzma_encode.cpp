@@ -86,7 +86,8 @@ std::vector<uint8_t> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);
   props.level = 9;
-  props.fb = 64;  // smaller and faster than 273 on programs, as measured
+  // On programs' deltas, 64 fast bytes came out both smaller and faster than 273.
+  props.fb = 64;
   props.lc = literals.ContextBits;
   props.lp = literals.PositionBits;
   props.pb = literals.StatePositionBits;

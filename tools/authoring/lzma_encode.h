@@ -22,7 +22,7 @@ struct LzmaLiterals {
   int StatePositionBits = 2;
 };
 
-// Data compressed at the strongest setting after Preset, which the decoder must have in its
+// Data compressed at level 9 after Preset, which the decoder must have in its
 // window before the data (DecodeLzmaDataTo with a preset): the data's matches may reach into
 // it. The dictionary holds Preset and Data together; fails when that is more than
 // kLargestLzmaWindow.
