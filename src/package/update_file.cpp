@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "base/error.h"
 #include "base/text.h"
+#include "engine/lzma_data.h"
 #include "package/lame_ini.h"
 
 namespace sfx {
@@ -13,6 +15,9 @@ namespace {
 
 constexpr const char* kSettingsSection = "_Initialize_";
 constexpr const char* kItemSectionPrefix = "UpdateItem";
+// A table larger than this is no table sfxpack writes (some hundred thousand items), and it
+// is refused before any memory is taken for it.
+constexpr int32_t kLargestItemTable = 64 << 20;
 
 void LoadPicture(TLameIni& ini, TPicture& picture) {
   if (!ini.ValueExists(kSettingsSection, "Picture")) return;
@@ -36,7 +41,18 @@ std::span<const uint8_t> ReadHash(TLameIni& ini, const char* key) {
   return blob;
 }
 
-TFileItem ReadItem(TLameIni& ini, int32_t index) {
+// The data of an item in the table: DataSize bytes at DataOffset in the package's ItemData.
+std::span<const uint8_t> SharedData(TLameIni& ini, const TFileItem& item, std::span<const uint8_t> item_data) {
+  const int64_t offset = ini.ReadInteger("DataOffset");
+  if (offset < 0 || offset + item.DataSize > static_cast<int64_t>(item_data.size())) {
+    throw Error("Invalid package: the data of " + ini.Section + " lies outside ItemData");
+  }
+  return item_data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(item.DataSize));
+}
+
+// Item_data is the package's ItemData when the item comes from the item table, where an item
+// finds its data there instead of in a blob of its own.
+TFileItem ReadItem(TLameIni& ini, int32_t index, const std::optional<std::span<const uint8_t>>& item_data) {
   ini.Section = kItemSectionPrefix + IntToStr(index);
   TFileItem item;
   item.OriginName = ini.ReadString("OriginName");
@@ -44,7 +60,9 @@ TFileItem ReadItem(TLameIni& ini, int32_t index) {
   item.Path = ini.ReadString("Path");
   item.Action = ini.ReadInteger("Action");
   item.DataSize = ini.ReadInteger("DataSize");
-  if (item.DataSize > 0) {
+  if (item.DataSize > 0 && item_data) {
+    item.Data = SharedData(ini, item, *item_data);
+  } else if (item.DataSize > 0) {
     auto blob = ini.ReadBlobData(ini.Section, "Data", {});
     // A package whose DataSize claims more than its Data blob holds is malformed; the item is
     // never filled from beyond the blob.
@@ -64,11 +82,28 @@ TFileItem ReadItem(TLameIni& ini, int32_t index) {
   return item;
 }
 
+void ReadItems(TLameIni& ini, int32_t file_count, std::vector<TFileItem>& items,
+               const std::optional<std::span<const uint8_t>>& item_data) {
+  // A missing item section still gives an item at its defaults, so the count alone decides
+  // how many items there are; a count too large for memory ends in "Out of memory". Room is
+  // made at once for as many items as there are sections, a number the package's size
+  // bounds.
+  try {
+    if (file_count > 0) items.reserve(std::min(static_cast<std::size_t>(file_count), ini.Sections.size()));
+    for (int32_t i = 0; i < file_count; ++i) items.push_back(ReadItem(ini, i, item_data));
+  } catch (const std::bad_alloc&) {
+    items = std::vector<TFileItem>();  // give the memory back before the message is built
+    ThrowOutOfMemory();
+  }
+}
+
 }  // namespace
 
 void TUpdateFile::Clear() {
   Items.clear();
   Items.shrink_to_fit();
+  item_table_ = {};
+  items_in_table_ = false;
   ProjectName.clear();
   DefaultDir.clear();
   Backup = 0;
@@ -108,17 +143,24 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   WebLabelHidden = ini.ReadBool("WebLabelHidden");
   const int32_t file_count = ini.ReadInteger("FileCount");
 
-  // A missing item section still gives an item at its defaults, so the count alone decides
-  // how many items there are; a count too large for memory ends in "Out of memory". Room is
-  // made at once for as many items as there are sections, a number the package's size
-  // bounds.
-  try {
-    if (file_count > 0) Items.reserve(std::min(static_cast<std::size_t>(file_count), ini.Sections.size()));
-    for (int32_t i = 0; i < file_count; ++i) Items.push_back(ReadItem(ini, i));
-  } catch (const std::bad_alloc&) {
-    Items = std::vector<TFileItem>();  // give the memory back before the message is built
-    ThrowOutOfMemory();
+  if (!ini.ValueExists(kSettingsSection, "ItemTable")) {
+    ReadItems(ini, file_count, Items, std::nullopt);
+    return;
   }
+  // A compact package: the item sections lie LZMA-compressed in one table, and their data one
+  // after another in ItemData, where items with the same data share it.
+  const int32_t table_size = ini.ReadInteger("ItemTableSize");
+  if (table_size < 0 || table_size > kLargestItemTable) {
+    throw Error("Invalid package: ItemTableSize is not the size of an item table");
+  }
+  item_table_ = DecodeLzmaData(ini.ReadBlobData(kSettingsSection, "ItemTable", {}),
+                               static_cast<std::size_t>(table_size));
+  const std::span<const uint8_t> item_data = ini.ReadBlobData(kSettingsSection, "ItemData", {});
+  items_in_table_ = true;
+  TLameIni table;
+  ByteReader table_stream(item_table_.View());
+  table.LoadFromStream(table_stream);
+  ReadItems(table, file_count, Items, item_data);
 }
 
 }  // namespace sfx

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "engine/lzma_data.h"
 #include "package/picture.h"
 
 namespace sfx {
@@ -73,9 +74,24 @@ class TUpdateFile {
   // The items' Data views the reader's bytes: they must outlive the description. The
   // installer's package lies in its mapped image for the whole run, so it holds no second
   // copy of a package that can be hundreds of megabytes.
+  //
+  // A compact package keeps its items in an item table instead of a section each: the
+  // settings' "ItemTable" is the item sections, as a container file of their own, compressed
+  // as item data is (engine/lzma_data.h) to "ItemTableSize" bytes. There an item has no Data
+  // blob; its "DataOffset" and "DataSize" place its data in the settings' "ItemData" blob, which
+  // items with the same data share. A table that does not decode is "The update data is
+  // damaged"; data outside ItemData is "Invalid package: the data of UpdateItem<i> lies outside
+  // ItemData".
   void LoadFromStream(ByteReader& stream);
   // Releases the items and resets every field but the picture.
   void Clear();
+  // True when the items came from an item table.
+  bool ItemsInTable() const { return items_in_table_; }
+
+ private:
+  // The decoded item table of a compact package, which the items' hashes view.
+  DecodedBytes item_table_;
+  bool items_in_table_ = false;
 };
 
 }  // namespace sfx

@@ -11,12 +11,15 @@
 
 namespace sfx {
 
-// Old_mark: the mark of a stub from before delta items.
-inline std::vector<uint8_t> TestStub(bool old_mark = false) {
+// Stubs of earlier releases, by what their mark names.
+enum class StubAge { BeforeDeltas, BeforeItemTable, Current };
+
+inline std::vector<uint8_t> TestStub(StubAge age = StubAge::Current) {
   const std::span<const uint8_t> tiny(kTinyPe);
   ResourceList resources = ReadResources(PeImage(tiny));
   std::vector<uint8_t> mark(kStubMarkText.begin(), kStubMarkText.end());
-  if (!old_mark) mark.insert(mark.end(), kStubDeltaFeature.begin(), kStubDeltaFeature.end());
+  if (age != StubAge::BeforeDeltas) mark.insert(mark.end(), kStubDeltaFeature.begin(), kStubDeltaFeature.end());
+  if (age == StubAge::Current) mark.insert(mark.end(), kStubItemTableFeature.begin(), kStubItemTableFeature.end());
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named(kStubMarkName), .Data = mark});
   return PeWithResources(tiny, resources);
 }

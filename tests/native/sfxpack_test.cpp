@@ -110,7 +110,7 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   ASSERT_EQ(inspect.Code, 0) << inspect.Err;
   EXPECT_NE(inspect.Out.find("an installer carrying a package of "), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("Product      Product 2\n"), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("Items        5\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("Items        5, in an item table\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe            47  20000\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("new length 20010, mode 1, 2 records\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("1  delete   bin\\gone.dll            0  -\n"), std::string::npos) << inspect.Out;
@@ -144,6 +144,45 @@ TEST(Sfxpack, EmbedPutsAReadyPackageIntoAStubAndReplacesAnEarlierOne) {
   ASSERT_EQ(Sfxpack({"embed", dir.File("one.exe"), second, dir.File("two.exe")}).Code, 0);
   const std::vector<uint8_t> two = ReadWholeFile(dir.File("two.exe"));
   EXPECT_EQ(std::vector<uint8_t>(PackageIn(two).begin(), PackageIn(two).end()), second_package);
+}
+
+// The stub decides where the package keeps its items: in an item table, with data that items
+// share stored once, for a stub that reads it, and in sections for one from before.
+TEST(Sfxpack, BuildWritesAnItemTableForAStubThatReadsIt) {
+  TempDir dir;
+  std::string patch(3000, 0);
+  std::mt19937 random(3);
+  for (char& c : patch) c = static_cast<char>(random());
+  dir.Write("fix.dll", patch);
+  const std::string manifest = dir.Write(
+      "u.manifest", "[update]\nlanguage = en\n[item]\nfolder = a\nname = fix.dll\naction = replace\ndata = fix.dll\n"
+                    "[item]\nfolder = b\nname = fix.dll\naction = replace\ndata = fix.dll\n");
+  const std::string stub = dir.Write("stub.exe", TestStub());
+  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeItemTable));
+  ASSERT_EQ(Sfxpack({"build", manifest, "-o", dir.File("new.exe"), "--stub", stub}).Code, 0);
+  ASSERT_EQ(Sfxpack({"build", manifest, "-o", dir.File("old.exe"), "--stub", old_stub}).Code, 0);
+  const auto load = [&](const std::string& name, TUpdateFile& update) {
+    const std::vector<uint8_t> installer = ReadWholeFile(dir.File(name));
+    ByteReader stream(PackageIn(installer));
+    update.LoadFromStream(stream);
+    return PackageIn(installer).size();
+  };
+  TUpdateFile table;
+  TUpdateFile sections;
+  const std::size_t table_size = load("new.exe", table);
+  const std::size_t sections_size = load("old.exe", sections);
+  EXPECT_TRUE(table.ItemsInTable());
+  EXPECT_FALSE(sections.ItemsInTable());
+  ASSERT_EQ(sections.Items.size(), 2u);
+  EXPECT_EQ(sections.Items[1].Path, "b");
+  EXPECT_LT(table_size + 2900, sections_size);
+
+  // A package with an item table is refused for an older stub, which would find no items.
+  ASSERT_EQ(Sfxpack({"extract", dir.File("new.exe"), "-o", dir.File("table.lr4")}).Code, 0);
+  const Result refused = Sfxpack({"embed", old_stub, dir.File("table.lr4"), dir.File("again.exe")});
+  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before item tables, which would find "
+                         "no items in this package: use the sfxpatch.exe that comes with this sfxpack\n");
+  EXPECT_FALSE(fs::exists(dir.File("again.exe")));
 }
 
 TEST(Sfxpack, InspectListsPatchesAndSaysWhatTheInstallerWould) {
@@ -468,7 +507,7 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
             std::string::npos)
       << manifest;
   // A stub from before delta items would pass over them and report them done.
-  const std::string old_stub = dir.Write("old-stub.exe", TestStub(true));
+  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeDeltas));
   const Result refused = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", old_stub});
   EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before delta items, which it would pass "
                          "over: use the sfxpatch.exe that comes with this sfxpack\n");

@@ -1,6 +1,8 @@
 // The update description read from a package.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "common/failure_message.h"
 
 #include "authoring/bmp_writer.h"
@@ -249,6 +251,68 @@ TEST(UpdateFile, ReadsCodecsAndContentHashes) {
   IniFile bad = PackageIni(source);
   *FindValue(bad, "UpdateItem0", "SourceHash") = StrValue("SourceHash", "abc");
   EXPECT_EQ(LoadError(WriteIni(bad)), "Invalid package: SourceHash of UpdateItem0 is not a SHA-256 hash");
+}
+
+// The same update read from an item table and from sections: every key alike, and items with
+// the same data share one copy of it.
+TEST(UpdateFile, AnItemTableReadsAsSectionsDo) {
+  UpdateSource source = SampleUpdate();
+  source.Items[0].SourceHash.assign(32, 0xAB);
+  source.Items[0].ResultHash.assign(32, 0xCD);
+  source.Items.push_back({.OriginName = "copy\\app.exe", .Path = "other", .Action = 6, .Data = {9, 8, 7},
+                          .DecodedSize = 40, .SourceHash = std::vector<uint8_t>(32, 1)});
+  source.Items.push_back({.OriginName = "lib.dll", .Action = 3, .Data = {1, 2, 3, 4}, .Codec = 1, .DecodedSize = 9});
+  const Loaded sections = Load(WriteIni(PackageIni(source, SmallPicture())));
+  const Loaded table = Load(WriteIni(PackageIni(source, SmallPicture(), ItemLayout::Table)));
+  EXPECT_FALSE(sections.Update.ItemsInTable());
+  EXPECT_TRUE(table.Update.ItemsInTable());
+  EXPECT_EQ(table.Update.ProjectName, "Product 2");
+  EXPECT_EQ(table.Update.Picture.Width(), 2);
+  ASSERT_EQ(table.Update.Items.size(), sections.Update.Items.size());
+  for (std::size_t i = 0; i < table.Update.Items.size(); ++i) {
+    const TFileItem& a = table.Update.Items[i];
+    const TFileItem& b = sections.Update.Items[i];
+    EXPECT_EQ(std::tie(a.OriginName, a.UpdateName, a.Path, a.Action, a.DataSize, a.CheckSize, a.CheckCRC, a.Size,
+                       a.CRC, a.Codec, a.DecodedSize),
+              std::tie(b.OriginName, b.UpdateName, b.Path, b.Action, b.DataSize, b.CheckSize, b.CheckCRC, b.Size,
+                       b.CRC, b.Codec, b.DecodedSize))
+        << i;
+    EXPECT_EQ(Bytes(a.Data), Bytes(b.Data)) << i;
+    EXPECT_EQ(Bytes(a.SourceHash), Bytes(b.SourceHash)) << i;
+    EXPECT_EQ(Bytes(a.ResultHash), Bytes(b.ResultHash)) << i;
+  }
+  EXPECT_EQ(table.Update.Items[2].Data.data(), table.Update.Items[0].Data.data());
+  EXPECT_NE(table.Update.Items[3].Data.data(), table.Update.Items[0].Data.data());
+
+  // An update of many small changes is mostly its items' keys and names, which the table
+  // compresses.
+  UpdateSource many = SampleUpdate();
+  for (int i = 0; i < 200; ++i) {
+    many.Items.push_back({.OriginName = "module" + std::to_string(i) + ".dll", .Path = "bin\\plugins", .Action = 2,
+                          .Data = {static_cast<uint8_t>(i), 1, 2}, .ResultHash = std::vector<uint8_t>(32, 7)});
+  }
+  EXPECT_LT(WriteIni(PackageIni(many, {}, ItemLayout::Table)).size() * 3, WriteIni(PackageIni(many)).size());
+}
+
+TEST(UpdateFile, RefusesAnItemTableThatDoesNotHoldTogether) {
+  const UpdateSource source = SampleUpdate();
+  const auto with = [&](std::string_view key, IniValue value) {
+    IniFile file = PackageIni(source, {}, ItemLayout::Table);
+    *FindValue(file, "_Initialize_", key) = std::move(value);
+    return WriteIni(file);
+  };
+  IniFile good = PackageIni(source, {}, ItemLayout::Table);
+  std::vector<uint8_t> cut = FindValue(good, "_Initialize_", "ItemTable")->Payload;
+  cut.resize(cut.size() - 3);
+  EXPECT_EQ(LoadError(with("ItemTable", BlobValue("ItemTable", std::span(cut).subspan(4)))),
+            "The update data is damaged");
+  EXPECT_EQ(LoadError(with("ItemTableSize", IntValue("ItemTableSize", -1))),
+            "Invalid package: ItemTableSize is not the size of an item table");
+  EXPECT_EQ(LoadError(with("ItemTableSize", IntValue("ItemTableSize", 0x7FFFFFFF))),
+            "Invalid package: ItemTableSize is not the size of an item table");
+  // The first item's three bytes of data, and ItemData cut to two.
+  EXPECT_EQ(LoadError(with("ItemData", BlobValue("ItemData", std::vector<uint8_t>{9, 8}))),
+            "Invalid package: the data of UpdateItem0 lies outside ItemData");
 }
 
 TEST(UpdateFile, ClearKeepsThePicture) {

@@ -30,13 +30,17 @@ std::optional<std::string> StubMark(std::span<const uint8_t> file) {
   return std::nullopt;
 }
 
+bool StubMarkNames(std::span<const uint8_t> file, std::string_view feature) {
+  const std::optional<std::string> mark = StubMark(file);
+  return mark && mark->find(feature) != std::string::npos;
+}
+
 }  // namespace
 
 bool IsInstallerStub(std::span<const uint8_t> file) { return StubMark(file).has_value(); }
 
-bool StubAppliesDeltas(std::span<const uint8_t> file) {
-  const std::optional<std::string> mark = StubMark(file);
-  return mark && mark->find(kStubDeltaFeature) != std::string::npos;
-}
+bool StubAppliesDeltas(std::span<const uint8_t> file) { return StubMarkNames(file, kStubDeltaFeature); }
+
+bool StubReadsItemTable(std::span<const uint8_t> file) { return StubMarkNames(file, kStubItemTableFeature); }
 
 }  // namespace sfx

@@ -12,6 +12,7 @@ inline constexpr std::string_view kStubMarkName = "SFXSTUB";
 // The mark begins with kStubMarkText; what follows names what stubs did not always do.
 inline constexpr std::string_view kStubMarkText = "sfxpatch installer stub";
 inline constexpr std::string_view kStubDeltaFeature = "; delta items";
+inline constexpr std::string_view kStubItemTableFeature = "; item table";
 
 // True when File is a PE file whose resources carry the stub's mark. Never throws: a file
 // that does not hold together is no stub.
@@ -20,5 +21,9 @@ bool IsInstallerStub(std::span<const uint8_t> file);
 // True when File is a stub (or an installer) that applies delta items: an older one would
 // pass over them as items without an action.
 bool StubAppliesDeltas(std::span<const uint8_t> file);
+
+// True when File is a stub (or an installer) that reads a package's item table: an older one
+// would find no items in such a package.
+bool StubReadsItemTable(std::span<const uint8_t> file);
 
 }  // namespace sfx

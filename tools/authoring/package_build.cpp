@@ -23,8 +23,8 @@ constexpr uint64_t kLargestData = 0x7FFFFFFF;
 
 class Builder {
  public:
-  Builder(const Manifest& manifest, const fs::path& folder, Progress& progress)
-      : manifest_(manifest), folder_(folder), progress_(progress) {}
+  Builder(const Manifest& manifest, const fs::path& folder, Progress& progress, ItemLayout layout)
+      : manifest_(manifest), folder_(folder), progress_(progress), layout_(layout) {}
 
   std::vector<uint8_t> Build() {
     const ProgressStage stage(progress_, "Reading", InputSize());
@@ -34,7 +34,7 @@ class Builder {
     if (manifest_.Picture) picture = Picture(*manifest_.Picture);
     for (const ManifestItem& item : manifest_.Items) update.Items.push_back(Item(item));
 
-    IniFile ini = PackageIni(update, picture);
+    IniFile ini = PackageIni(update, picture, layout_);
     // The items' data now lives in the container twice; only one copy is needed from here on.
     update.Items = {};
     std::vector<uint8_t> package = WriteIni(ini);
@@ -196,12 +196,14 @@ class Builder {
   const Manifest& manifest_;
   const fs::path& folder_;
   Progress& progress_;
+  ItemLayout layout_;
 };
 
 }  // namespace
 
-std::vector<uint8_t> BuildPackage(const Manifest& manifest, const fs::path& folder, Progress& progress) {
-  return Builder(manifest, folder, progress).Build();
+std::vector<uint8_t> BuildPackage(const Manifest& manifest, const fs::path& folder, Progress& progress,
+                                  ItemLayout layout) {
+  return Builder(manifest, folder, progress, layout).Build();
 }
 
 InstallerIdentity BuildIdentity(const Manifest& manifest, const fs::path& folder, const std::string& output_name) {

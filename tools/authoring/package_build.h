@@ -7,14 +7,16 @@
 
 #include "authoring/installer_identity.h"
 #include "authoring/manifest.h"
+#include "authoring/package_writer.h"
 #include "authoring/progress.h"
 
 namespace sfx {
 
 // The package of Manifest, whose relative file names count from Folder. Every failure is an
 // Error of the form "MANIFEST:LINE: problem", naming the line that named the file. Progress
-// counts the bytes read.
-std::vector<uint8_t> BuildPackage(const Manifest& manifest, const std::filesystem::path& folder, Progress& progress);
+// counts the bytes read. Layout is where the package keeps its items.
+std::vector<uint8_t> BuildPackage(const Manifest& manifest, const std::filesystem::path& folder, Progress& progress,
+                                  ItemLayout layout = ItemLayout::Table);
 
 // The icon and version information that Manifest gives the installer written as
 // OutputName (its file name, without a folder), with the same kind of errors.

@@ -59,7 +59,8 @@ class Lister {
     Setting("Mail", Text(update_.AutorMail));
     Setting("Web", Text(update_.AutorWWW));
     Setting("Web label", WebLabelText());
-    Setting("Items", IntToStr(static_cast<int64_t>(update_.Items.size())));
+    Setting("Items", IntToStr(static_cast<int64_t>(update_.Items.size())) +
+                         (update_.ItemsInTable() ? ", in an item table" : ""));
     out_ += "\n";
     ListItems();
     return std::move(out_);

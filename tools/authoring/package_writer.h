@@ -41,9 +41,15 @@ IniValue EightValue(std::string key, int32_t type, uint64_t value);
 
 std::vector<uint8_t> WriteIni(const IniFile& file);
 
+// Where a package keeps its items: a section each, which every installer reads, or one
+// compressed item table with the data shared among items (package/update_file.h), which is
+// much smaller for an update of many small changes but needs an installer that reads it.
+enum class ItemLayout { Sections, Table };
+
 // A well-formed package for an update description: "_Initialize_" with every setting,
-// FileCount, and one "UpdateItem<i>" section per item whose DataSize is its data's length.
-// Picture is the BMP file image to store (none when empty).
-IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture = {});
+// FileCount, and the items in Layout, each with DataSize its data's length. Picture is the BMP
+// file image to store (none when empty).
+IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture = {},
+                   ItemLayout layout = ItemLayout::Sections);
 
 }  // namespace sfx

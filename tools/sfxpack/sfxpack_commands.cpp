@@ -61,7 +61,8 @@ std::vector<uint8_t> ReadStub(const std::string& path) {
 }
 
 // The package as the installer would load it: one that it would refuse is refused here, and
-// so is one with delta items for a stub that would pass over them.
+// so is one that the stub would misread: delta items for a stub that would pass over them, or
+// an item table for one that would find no items.
 void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name, std::span<const uint8_t> stub,
                        const std::string& stub_name) {
   TUpdateFile update;
@@ -74,6 +75,10 @@ void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name
   if (deltas && !StubAppliesDeltas(stub)) {
     throw Error(stub_name + " is an installer stub from before delta items, which it would pass over: use the "
                             "sfxpatch.exe that comes with this sfxpack");
+  }
+  if (update.ItemsInTable() && !StubReadsItemTable(stub)) {
+    throw Error(stub_name + " is an installer stub from before item tables, which would find no items in this "
+                            "package: use the sfxpatch.exe that comes with this sfxpack");
   }
 }
 
@@ -155,7 +160,10 @@ void Build(const Options& options, const SfxpackHost& host, Progress& progress, 
   const std::string stub_path = StubPath(options.Stub, host);
   const std::vector<uint8_t> stub = ReadStub(stub_path);
   const fs::path folder = fs::path(options.Manifest).parent_path();
-  const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress);
+  // An item table is much smaller for an update of many small changes; an older stub gets
+  // the sections it reads.
+  const ItemLayout layout = StubReadsItemTable(stub) ? ItemLayout::Table : ItemLayout::Sections;
+  const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress, layout);
   CheckPackageLoads(package, options.Manifest, stub, stub_path);
   const std::string output = OutputPath(options.Output, kInstallerName);
   const InstallerIdentity identity = BuildIdentity(manifest, folder, fs::path(output).filename().string());
