@@ -1,5 +1,8 @@
 #include "authoring/delta_encode.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "authoring/copy_add_delta_encoder.h"
 #include "authoring/lzma_encode.h"
 #include "engine/lzma_data.h"
@@ -7,7 +10,18 @@
 namespace sfx {
 namespace {
 
+// Context from the position suits program code, the previous byte alone other files (text,
+// tables, archives); measured on real versions of Debian's packages.
 constexpr LzmaLiterals kProgramLiterals{.ContextBits = 1, .PositionBits = 2, .StatePositionBits = 2};
+constexpr LzmaLiterals kOtherLiterals{.ContextBits = 3, .PositionBits = 0, .StatePositionBits = 0};
+
+bool IsProgram(std::span<const uint8_t> file) {
+  constexpr uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
+  return (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') ||
+         (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
+}
+
+LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgram(file) ? kProgramLiterals : kOtherLiterals; }
 
 }  // namespace
 
@@ -25,8 +39,7 @@ std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std:
   switch (method) {
     case kDeltaLzmaAfterOld:
       if (uint64_t{old.size()} + fresh.size() > kLargestLzmaWindow) return std::nullopt;
-      // Context from the position suits program code; measured on real versions of programs.
-      body = EncodeLzmaAfter(old, fresh, kProgramLiterals);
+      body = EncodeLzmaAfter(old, fresh, LiteralsFor(fresh));
       break;
     case kDeltaCopyAdd:
       if (old.size() > kLargestSuffixSorted) return std::nullopt;

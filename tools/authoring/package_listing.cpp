@@ -74,7 +74,9 @@ class Lister {
     const WebLabel label = PickWebLabel(update_);
     if (!label.Shown) return "hidden";
     if (!label.FromPackage) return "default (" + label.Text + ", opens nothing)";
-    const std::string text = "\"" + Text(label.Text) + "\"";
+    // Built in steps: GCC 12's optimiser warns of a false overlap in "\"" + text.
+    std::string text(1, '"');
+    text.append(Text(label.Text)).push_back('"');
     if (label.Address.empty()) return text + ", opens nothing: the installer refuses the address \"" + Text(update_.WebAddress) + "\"";
     return text + ", opens " + label.Address;
   }
