@@ -383,8 +383,9 @@ TEST(Sfxpack, DiffWritesHashesAndBuildStoresCompressedData) {
   TempDir dir;
   std::string program(60000, ' ');
   for (std::size_t i = 0; i < program.size(); ++i) program[i] = "mov eax, ebx; call "[i % 19];
+  // Bytes changed in place, in one stretch: a byte patch says that in fewer bytes than a delta.
   std::string program_2 = program;
-  program_2.replace(100, 40000, std::string(40000, 'z'));
+  program_2.replace(30000, 3000, std::string(3000, 'z'));
   const std::map<std::string, std::string> old_files = {{"app.exe", program}, {"gone.txt", "gone"}};
   const std::map<std::string, std::string> new_files = {{"app.exe", program_2}, {"new.txt", program}};
   for (const auto& [name, content] : old_files) dir.Write("old/" + name, content);
