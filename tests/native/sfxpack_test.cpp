@@ -595,7 +595,9 @@ TEST(Sfxpack, FormsGivenUpEarlyLeaveTheChoiceAsMakingEveryForm) {
     listed_truly(forms.BytePatch, full.BytePatch, "byte patch");
     ASSERT_EQ(forms.Delta.has_value(), expected.Delta.has_value()) << c.Name;
     if (expected.Delta) listed_truly(*forms.Delta, expected.Delta->Bytes, "delta");
-    if (smallest == ChangedFileForm::Delta) EXPECT_EQ(forms.DeltaMethod, expected.DeltaMethod) << c.Name;
+    if (smallest == ChangedFileForm::Delta) {
+      EXPECT_EQ(forms.DeltaMethod, expected.DeltaMethod) << c.Name;
+    }
   }
   // The byte patch of a few bytes is made first; the compressed file is given up once it passes it.
   const ChangedFileForms few = MeasureForms(program, few_bytes);

@@ -8,6 +8,16 @@
 #include "authoring/side_by_side.h"
 
 namespace sfx {
+namespace {
+
+// Where Method stands in kDeltaMethods.
+constexpr std::size_t IndexOf(uint8_t method) {
+  std::size_t index = 0;
+  while (index < kDeltaMethods.size() && kDeltaMethods[index].Method != method) ++index;
+  return index;
+}
+
+}  // namespace
 
 std::string FormSize::Text() const { return (Over ? "over " : "") + std::to_string(Bytes); }
 
@@ -23,7 +33,8 @@ std::string ChangedFileForms::Listing() const {
 }
 
 FormMeasure::FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
-    : old_(old), fresh_(fresh), deltas_(kDeltaMethods.size()), failures_(2 + kDeltaMethods.size()) {}
+    : old_(old), fresh_(fresh), smallest_(fresh.size()), deltas_(kDeltaMethods.size()),
+      failures_(2 + kDeltaMethods.size()) {}
 
 std::function<void()> FormMeasure::Piece(std::size_t form, std::function<void()> work) {
   return [this, form, work = std::move(work)] {
@@ -35,26 +46,40 @@ std::function<void()> FormMeasure::Piece(std::size_t form, std::function<void()>
   };
 }
 
-// The copy-add delta wins for most programs, the byte patch for files changed in a few places.
 std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
   std::vector<std::function<void()>> pieces;
-  for (std::size_t i = 0; i < kDeltaMethods.size(); ++i) {
-    const bool copy_add = kDeltaMethods[i].Method == kDeltaCopyAdd;
-    if ((stage == 0 && copy_add) || (stage == 2 && !copy_add)) {
-      pieces.push_back(Piece(2 + i, [this, i] { MeasureDelta(i); }));
-    }
-  }
-  if (stage == 1) {
-    pieces.push_back(Piece(1, [this] {
-      forms_.BytePatch = StoredSize(ComputeBytePatch(old_, fresh_));
-      Made(forms_.BytePatch);
-    }));
-  }
-  if (stage == 2) {
-    pieces.push_back(Piece(0, [this] {
-      forms_.Replacement = StoredSize(fresh_);
-      Made(forms_.Replacement);
-    }));
+  switch (stage) {
+    case 0:
+      // Quick, and a bound for the rest: the byte patch is stored as it is at most.
+      pieces.push_back(Piece(1, [this] {
+        byte_patch_ = ComputeBytePatch(old_, fresh_);
+        Bound(byte_patch_.size());
+      }));
+      break;
+    case 1:
+      // The copy-add delta first: it wins for most programs. The LZMA delta's pass over the
+      // old file then runs beside it, and its coding mostly finds it made.
+      static_assert(kDeltaMethods.size() == 2, "every delta method is made here");
+      for (const uint8_t method : {kDeltaCopyAdd, kDeltaLzmaAfterOld}) {
+        const std::size_t index = IndexOf(method);
+        pieces.push_back(Piece(2 + index, [this, index] { MeasureDelta(index); }));
+      }
+      pieces.push_back(Piece(1, [this] {
+        if (failures_[1]) return;  // no byte patch to store
+        forms_.BytePatch = StoredSize(byte_patch_);
+        Bound(forms_.BytePatch);
+        byte_patch_ = {};
+      }));
+      break;
+    case 2:
+      // The compressed file wins least often, when every other form is large.
+      pieces.push_back(Piece(0, [this] {
+        forms_.Replacement = StoredSize(fresh_);
+        Bound(forms_.Replacement);
+      }));
+      break;
+    default:
+      break;
   }
   return pieces;
 }
@@ -66,10 +91,13 @@ bool FormMeasure::PassesSmallest(uint64_t size_so_far, FormSize& given_up) const
   return true;
 }
 
-void FormMeasure::Made(const FormSize& size) {
-  if (size.Over) return;
+void FormMeasure::Bound(const FormSize& size) {
+  if (!size.Over) Bound(size.Bytes);
+}
+
+void FormMeasure::Bound(uint64_t size) {
   uint64_t smallest = smallest_.load(std::memory_order_relaxed);
-  while (size.Bytes < smallest && !smallest_.compare_exchange_weak(smallest, size.Bytes, std::memory_order_relaxed)) {
+  while (size < smallest && !smallest_.compare_exchange_weak(smallest, size, std::memory_order_relaxed)) {
   }
 }
 
@@ -91,7 +119,7 @@ void FormMeasure::MeasureDelta(std::size_t method) {
                 [&](uint64_t size_so_far) { return PassesSmallest(size_so_far, given_up); });
   if (delta) {
     deltas_[method] = FormSize{delta->size()};
-    Made(*deltas_[method]);
+    Bound(*deltas_[method]);
   } else if (given_up.Over) {
     deltas_[method] = given_up;
   }
@@ -118,10 +146,7 @@ ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint
   FormMeasure measure(old, fresh);
   // Each form is a compression of its own: on a machine of several processors they take the
   // time of the slowest rather than of all.
-  std::vector<std::function<void()>> early = measure.Stage(0);
-  for (auto& piece : measure.Stage(1)) early.push_back(std::move(piece));
-  RunSideBySide(early);
-  RunSideBySide(measure.Stage(2));
+  for (int stage = 0; stage < FormMeasure::kStages; ++stage) RunSideBySide(measure.Stage(stage));
   return measure.Forms();
 }
 

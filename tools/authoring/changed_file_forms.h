@@ -41,12 +41,12 @@ struct ChangedFileForms {
 };
 
 // Measures the forms of one change as pieces of work that may run side by side with each other
-// and with other changes' pieces, in three stages. The first two are the cheap forms that
-// usually win: the copy-add delta, then the byte patch; the pieces of a stage are best started
-// after those of the stage before. The last stage's pieces (the LZMA delta, which first passes
-// over the whole old file, and the compressed file) take longest, and are best started once the
-// earlier ones have ended: a piece gives up as soon as it is larger than a form already made.
-// Old and New must stay in place until the pieces have run.
+// and with other changes' pieces, in stages, each of which must have ended before the next
+// begins. A piece gives up as soon as its form is larger than one already made, or than a
+// bound on one (the new file's size, the byte patch's), so the stages make the forms that
+// usually win first: the byte patch (a bound at once), then the deltas and the byte patch
+// compressed, then the compressed file. The choice is the same in any order. Old and New must
+// stay in place until the pieces have run.
 class FormMeasure {
  public:
   static constexpr int kStages = 3;
@@ -62,10 +62,12 @@ class FormMeasure {
   ChangedFileForms Forms() const;
 
  private:
-  // Stops an encoder once the form's size so far passes the smallest form made; Given_up then
-  // holds what it passed.
+  // Stops an encoder once the form's size so far passes the smallest form made or bounded;
+  // Given_up then holds what it passed.
   bool PassesSmallest(uint64_t size_so_far, FormSize& given_up) const;
-  void Made(const FormSize& size);
+  // A form of at most Size bytes exists.
+  void Bound(uint64_t size);
+  void Bound(const FormSize& size);
   // The data, stored compressed where that is smaller (as sfxpack build stores it with
   // "compress = lzma").
   FormSize StoredSize(std::span<const uint8_t> data) const;
@@ -75,8 +77,10 @@ class FormMeasure {
 
   std::span<const uint8_t> old_;
   std::span<const uint8_t> fresh_;
-  // The smallest form made so far, shared by the pieces.
-  std::atomic<uint64_t> smallest_{UINT64_MAX};
+  // The least bound on a form's size so far (the new file's size at first), shared by the
+  // pieces.
+  std::atomic<uint64_t> smallest_;
+  std::vector<uint8_t> byte_patch_;
   ChangedFileForms forms_;
   std::vector<std::optional<FormSize>> deltas_;
   // By form: the replacement, the byte patch, each delta method.

@@ -30,6 +30,8 @@ constexpr std::size_t kLongestMeasured = 4096;
 // than by one byte: walking through the same long match byte by byte would cost its length
 // squared. The step's backward stretch finds the match's true start again.
 constexpr int64_t kLongMatch = 64;
+// The body starts with six 8-byte sizes.
+constexpr uint64_t kStreamSizes = 48;
 
 struct Match {
   int64_t Position = 0;
@@ -117,7 +119,7 @@ class DeltaStreams {
     const int settings[3][3] = {{1, 3, 3}, {1, 0, 0}, {3, 0, 0}};
     std::vector<uint8_t> streams[3];
     // The six sizes come first; each stream is watched with those before it.
-    uint64_t size = 48;
+    uint64_t size = kStreamSizes;
     for (int i = 0; i < 3; ++i) {
       std::optional<std::vector<uint8_t>> stream = Compress(plain[i], settings[i][0], settings[i][1], settings[i][2],
                                                            watch, size);
@@ -217,6 +219,8 @@ std::vector<uint8_t> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<co
 
 std::optional<std::vector<uint8_t>> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
                                                      const OutputWatch& watch) {
+  // The six sizes come first, whatever follows: asked before the old file is sorted.
+  if (watch && watch(kStreamSizes)) return std::nullopt;
   const OldFile sorted(old);
   const int64_t old_size = static_cast<int64_t>(old.size());
   const int64_t new_size = static_cast<int64_t>(fresh.size());

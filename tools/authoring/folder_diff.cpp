@@ -126,20 +126,13 @@ class ChangeBatch {
     std::stable_sort(largest_first.begin(), largest_first.end(), [](const HeldChange* a, const HeldChange* b) {
       return a->Before.size() + a->After.size() > b->Before.size() + b->After.size();
     });
-    std::vector<std::function<void()>> pieces[FormMeasure::kStages];
     for (int stage = 0; stage < FormMeasure::kStages; ++stage) {
+      std::vector<std::function<void()>> pieces;
       for (HeldChange* change : largest_first) {
-        for (auto& piece : change->Measure.Stage(stage)) pieces[stage].push_back(std::move(piece));
+        for (auto& piece : change->Measure.Stage(stage)) pieces.push_back(std::move(piece));
       }
+      RunSideBySide(pieces);
     }
-    // The early stages' pieces run as they come; the last stage waits for them, so that every
-    // piece of it knows the smallest of the early forms.
-    std::vector<std::function<void()>> early;
-    for (int stage = 0; stage + 1 < FormMeasure::kStages; ++stage) {
-      for (auto& piece : pieces[stage]) early.push_back(std::move(piece));
-    }
-    RunSideBySide(early);
-    RunSideBySide(pieces[FormMeasure::kStages - 1]);
     for (const auto& change : changes_) {
       try {
         measured_.emplace(change->Key, change->Measure.Forms());
