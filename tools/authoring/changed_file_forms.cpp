@@ -19,7 +19,11 @@ constexpr std::size_t IndexOf(uint8_t method) {
 
 }  // namespace
 
-std::string FormSize::Text() const { return (Over ? "over " : "") + std::to_string(Bytes); }
+std::string FormSize::Text() const {
+  std::string text = Over ? "over " : "";
+  text += std::to_string(Bytes);
+  return text;
+}
 
 ChangedFileForm ChangedFileForms::Smallest() const {
   if (Delta && Delta->Rank() < std::min(Replacement.Rank(), BytePatch.Rank())) return ChangedFileForm::Delta;

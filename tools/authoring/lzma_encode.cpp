@@ -78,9 +78,10 @@ struct WatchedProgress {
 // The fewest bytes an LZMA stream (without an end mark) of Size bytes of data can take, however
 // well they compress: every symbol covers at most 273 bytes and takes at least 14 binary
 // decisions (a repeated match of the longest length: 4 to tell its kind, 10 for its length),
-// each of which narrows the range coder's range by at least 0.0218 bits (no probability
-// exceeds 2017/2048, and rounding widens a range by at most 2^-13 of it), so that Size bytes
-// take at least Size / 7156 bytes of range; the coder then writes four bytes more. An
+// each of which narrows the range coder's range by at least 0.0218 bits (no probability the
+// coder keeps exceeds 2017/2048, and its rounding widens a range by less than a millionth), so
+// that Size bytes take at least Size / 7100 bytes of range; the coder then writes four bytes
+// more (of five at its end, one may hold what is left of the range). An
 // encoder's watch is asked about this first: for a large file it can rule out the form before
 // any work is done.
 uint64_t LeastStreamSize(uint64_t size) { return 4 + size / 7200; }
