@@ -174,18 +174,21 @@ int main(int argc, char** argv) {
   lzma_new.resize(std::min<std::size_t>(lzma_new.size(), sfx::kLargestLzmaDeltaFiles - lzma_old.size()));
   struct Case {
     uint8_t Method;
+    const char* Why;
     const std::vector<uint8_t>& Old;
     std::vector<uint8_t> Fresh;
   };
-  const Case cases[] = {{sfx::kDeltaCopyAdd, large, NextRelease(large)}, {sfx::kDeltaLzmaAfterOld, lzma_old, lzma_new}};
+  const Case cases[] = {
+      {sfx::kDeltaCopyAdd, "it takes programs of any size", large, NextRelease(large)},
+      {sfx::kDeltaLzmaAfterOld, "the largest sfxpack makes it for: both files at most 32 MB", lzma_old, lzma_new}};
   for (const Case& c : cases) {
     const std::string name(sfx::DeltaMethodNameOf(c.Method));
     WriteFile(work / "old.bin", c.Old);
     Measured copy[2];
     for (bool flush : {false, true}) copy[flush] = Run(self, work / "old.bin", "", c.Old.size(), work / "out.bin", flush);
-    std::printf("delta apply, %s: a %.1f MB program from a %.1f MB one; copying it takes %.1f ms in the page cache, "
-                "%.1f ms flushed (peak %ld MB)\n",
-                name.c_str(), c.Fresh.size() / 1048576.0, c.Old.size() / 1048576.0, copy[0].Seconds * 1000,
+    std::printf("delta apply, %s (%s): a %.1f MB program from a %.1f MB one; copying it takes %.1f ms in the page "
+                "cache, %.1f ms flushed (peak %ld MB)\n",
+                name.c_str(), c.Why, c.Fresh.size() / 1048576.0, c.Old.size() / 1048576.0, copy[0].Seconds * 1000,
                 copy[1].Seconds * 1000, copy[0].PeakKb / 1024);
     const auto encode_start = std::chrono::steady_clock::now();
     const std::optional<std::vector<uint8_t>> delta = sfx::MakeDelta(c.Old, c.Fresh, c.Method);

@@ -517,6 +517,32 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
                             dir.File("newer") + ": 4 problems\n");
 }
 
+// sfxpack makes LZMA deltas only of files of at most 32 MB together (rebuilding holds both and
+// takes several times as long as a copy): a manifest that asks for one of larger files is
+// refused, and without a method the delta is made by copy-add.
+TEST(Sfxpack, BuildRefusesAnLzmaDeltaOfFilesOver32MbTogether) {
+  TempDir dir;
+  std::string old(16u << 20, 'a');
+  for (std::size_t i = 0; i < old.size(); i += 4096) old[i] = static_cast<char>(i >> 12);
+  std::string fresh = old + "!";
+  dir.Write("old.bin", old);
+  dir.Write("new.bin", fresh);
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
+  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\naction = delta\nfrom = old.bin\nto = new.bin\n";
+  dir.Write("m", head + "method = lzma\n");
+  const Result refused = Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub});
+  EXPECT_EQ(refused.Err, "sfxpack: " + dir.File("m") + ":3: the files are too large for this delta method\n");
+  EXPECT_FALSE(fs::exists(dir.File("s.exe")));
+  dir.Write("m", head);
+  ASSERT_EQ(Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
+  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("s.exe"));
+  TUpdateFile update;
+  ByteReader stream(PackageIn(installer));
+  update.LoadFromStream(stream);
+  ASSERT_FALSE(update.Items.at(0).Data.empty());
+  EXPECT_EQ(update.Items.at(0).Data[0], kDeltaCopyAdd);
+}
+
 // Every form made in full, as diff made them before it gave any up: the sizes of the
 // replacement, the byte patch and each delta method.
 struct FullForms {
