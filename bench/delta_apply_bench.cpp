@@ -1,10 +1,12 @@
-// Rebuilding a 30 MB program from its delta, beside copying the file, in one run: the old
-// version is made of the host's own shared libraries, the new one moves and changes code in it
-// as a new release does. Each delta method the installer knows is measured in a fresh process
-// of its own, which maps the old file, streams the new one to disk and reports its time and its
-// peak resident set; the copy reads the old file and writes it out the same way. Both are timed
-// twice: written into the page cache only, and flushed to the disk as the installer does before
-// it moves a new file into place.
+// Rebuilding a program from its delta, beside copying the file, in one run: the old version is
+// made of the host's own shared libraries, the new one moves and changes code in it as a new
+// release does. Each delta method is measured on the largest program sfxpack makes it for: the
+// copy-add delta on a 30 MB program, the LZMA delta on one of about 16 MB (sfxpack makes those
+// only while the old and the new file together are at most 32 MB). Each rebuild runs in a fresh
+// process of its own, which maps the old file, streams the new one to disk and reports its time
+// and its peak resident set; the copy reads the old file and writes it out the same way. Both
+// are timed twice: written into the page cache only, and flushed to the disk as the installer
+// does before it moves a new file into place.
 // Goal: rebuilding takes at most 2 times the copy.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -30,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kProgramSize = 30u << 20;
+constexpr std::size_t kLargeProgram = 30u << 20;
 constexpr int kRounds = 3;
 
 [[noreturn]] void Fail(const char* what) {
@@ -48,20 +50,20 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Real machine code: the host's shared libraries, one after another.
-std::vector<uint8_t> OldProgram() {
+// Real machine code: the host's shared libraries, one after another, Size bytes of them.
+std::vector<uint8_t> OldProgram(std::size_t size) {
   std::vector<uint8_t> program;
   for (const auto& entry : fs::directory_iterator("/usr/lib/x86_64-linux-gnu")) {
-    if (program.size() >= kProgramSize) break;
+    if (program.size() >= size) break;
     if (!entry.is_regular_file() || entry.path().string().find(".so") == std::string::npos) continue;
     const std::vector<uint8_t> library = ReadFile(entry.path());
     program.insert(program.end(), library.begin(), library.end());
   }
-  if (program.size() < kProgramSize) {
-    std::fprintf(stderr, "not enough shared libraries for a 30 MB program\n");
+  if (program.size() < size) {
+    std::fprintf(stderr, "not enough shared libraries for a %.0f MB program\n", size / 1048576.0);
     std::exit(1);
   }
-  program.resize(kProgramSize);
+  program.resize(size);
   return program;
 }
 
@@ -162,37 +164,51 @@ int main(int argc, char** argv) {
   }
   const fs::path work = fs::temp_directory_path() / ("sfx-delta-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
-  const std::vector<uint8_t> old = OldProgram();
-  const std::vector<uint8_t> fresh = NextRelease(old);
-  WriteFile(work / "old.bin", old);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
 
-  Measured copy[2];
-  for (bool flush : {false, true}) copy[flush] = Run(self, work / "old.bin", "", old.size(), work / "out.bin", flush);
-  std::printf("delta apply: a %.1f MB program from a %.1f MB one; copying it takes %.1f ms in the page cache, %.1f ms "
-              "flushed (peak %ld MB)\n",
-              fresh.size() / 1048576.0, old.size() / 1048576.0, copy[0].Seconds * 1000, copy[1].Seconds * 1000,
-              copy[0].PeakKb / 1024);
-  for (const sfx::DeltaMethodName& method : sfx::kDeltaMethods) {
+  // The largest program each method is made for: copy-add takes any; the LZMA delta's old and
+  // new file together must fit its limit, so its new version ends where they reach it.
+  const std::vector<uint8_t> large = OldProgram(kLargeProgram);
+  const std::vector<uint8_t> lzma_old = OldProgram(sfx::kLargestLzmaDeltaFiles / 2 - (256u << 10));
+  std::vector<uint8_t> lzma_new = NextRelease(lzma_old);
+  lzma_new.resize(std::min<std::size_t>(lzma_new.size(), sfx::kLargestLzmaDeltaFiles - lzma_old.size()));
+  struct Case {
+    uint8_t Method;
+    const char* Why;
+    const std::vector<uint8_t>& Old;
+    std::vector<uint8_t> Fresh;
+  };
+  const Case cases[] = {
+      {sfx::kDeltaCopyAdd, "it takes programs of any size", large, NextRelease(large)},
+      {sfx::kDeltaLzmaAfterOld, "the largest sfxpack makes it for: both files at most 32 MB", lzma_old, lzma_new}};
+  for (const Case& c : cases) {
+    const std::string name(sfx::DeltaMethodNameOf(c.Method));
+    WriteFile(work / "old.bin", c.Old);
+    Measured copy[2];
+    for (bool flush : {false, true}) copy[flush] = Run(self, work / "old.bin", "", c.Old.size(), work / "out.bin", flush);
+    std::printf("delta apply, %s (%s): a %.1f MB program from a %.1f MB one; copying it takes %.1f ms in the page "
+                "cache, %.1f ms flushed (peak %ld MB)\n",
+                name.c_str(), c.Why, c.Fresh.size() / 1048576.0, c.Old.size() / 1048576.0, copy[0].Seconds * 1000,
+                copy[1].Seconds * 1000, copy[0].PeakKb / 1024);
     const auto encode_start = std::chrono::steady_clock::now();
-    const std::optional<std::vector<uint8_t>> delta = sfx::MakeDelta(old, fresh, method.Method);
+    const std::optional<std::vector<uint8_t>> delta = sfx::MakeDelta(c.Old, c.Fresh, c.Method);
     if (!delta) {
-      std::printf("  %-8s does not take files of these sizes\n", std::string(method.Name).c_str());
-      continue;
+      std::fprintf(stderr, "%s does not take files of these sizes\n", name.c_str());
+      return 1;
     }
     const double encode_seconds = Seconds(encode_start);
     WriteFile(work / "delta.bin", *delta);
     Measured apply[2];
     for (bool flush : {false, true}) {
-      apply[flush] = Run(self, work / "old.bin", (work / "delta.bin").string(), fresh.size(), work / "out.bin", flush);
+      apply[flush] = Run(self, work / "old.bin", (work / "delta.bin").string(), c.Fresh.size(), work / "out.bin", flush);
     }
-    if (ReadFile(work / "out.bin") != fresh) {
-      std::fprintf(stderr, "%s: the rebuilt file differs\n", std::string(method.Name).c_str());
+    if (ReadFile(work / "out.bin") != c.Fresh) {
+      std::fprintf(stderr, "%s: the rebuilt file differs\n", name.c_str());
       return 1;
     }
     std::printf("  %-8s delta %zu bytes (made in %.1f s); rebuilding: %.2f x the copy in the page cache, %.2f x "
                 "flushed (goal: at most 2); peak %ld MB\n",
-                std::string(method.Name).c_str(), delta->size(), encode_seconds, apply[0].Seconds / copy[0].Seconds,
+                name.c_str(), delta->size(), encode_seconds, apply[0].Seconds / copy[0].Seconds,
                 apply[1].Seconds / copy[1].Seconds, apply[0].PeakKb / 1024);
   }
   fs::remove_all(work);

@@ -9,8 +9,10 @@
 // Method 1 is LZMA data (engine/lzma_data.h) encoded with the old file as a preset
 // dictionary: the encoder saw the old file and then the new one, and coded only the new one,
 // whose matches may reach anywhere into the old. Applying it holds the LZMA window (the old
-// file and the new one together, or the dictionary size if smaller) in memory; sfxpack uses it
-// only while that is at most kLargestLzmaWindow (64 MB).
+// file and the new one together, or the dictionary size if smaller) in memory, at most
+// kLargestLzmaWindow (64 MB). sfxpack makes it only while the files together are at most
+// 32 MB (authoring/delta_encode.h); the installer still takes the larger ones that earlier
+// versions of sfxpack made.
 //
 // Method 2 is a copy-add delta (engine/copy_add_delta.h): steps that copy runs of the old file
 // with byte changes added, and add new bytes; its memory stays bounded (about 48 MB at most)

@@ -3,8 +3,11 @@
 // does not fit the old file it is given is refused with one message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
+#include "authoring/copy_add_delta_encoder.h"
 #include "authoring/delta_encode.h"
 #include "authoring/lzma_encode.h"
 #include "common/failure_message.h"
@@ -77,6 +80,62 @@ TEST(Delta, TheNewFileIsRebuiltFromTheOldOneAndASmallDelta) {
   // Moved code costs the delta little: far less than the new file compressed on its own.
   const std::vector<uint8_t> next = NextVersion(program);
   EXPECT_LT(LzmaDelta(program, next).size() * 4, EncodeLzmaData(next).size());
+}
+
+// sfxpack diff gives up a form as soon as it is larger than one already made: each encoder asks
+// its watch as its output grows, stops soon after the output passes what the watch allows, and
+// with a watch that never stops it writes what it writes unwatched.
+TEST(Delta, AWatchedEncoderGivesUpOnceItsOutputPassesTheLimit) {
+  const std::vector<uint8_t> old = Program(300000, 5);
+  const std::vector<uint8_t> fresh = Program(300000, 6);
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Unwatched;
+    std::function<std::optional<std::vector<uint8_t>>(const OutputWatch&)> Watched;
+  };
+  const Case cases[] = {
+      {"compressed data", EncodeLzmaData(fresh), [&](const OutputWatch& watch) { return EncodeLzmaData(fresh, watch); }},
+      {"LZMA after the old file", EncodeLzmaAfter(old, fresh),
+       [&](const OutputWatch& watch) { return EncodeLzmaAfter(old, fresh, {}, watch); }},
+      {"lzma delta", *MakeDelta(old, fresh, kDeltaLzmaAfterOld),
+       [&](const OutputWatch& watch) { return MakeDelta(old, fresh, kDeltaLzmaAfterOld, watch); }},
+      {"copy-add delta", *MakeDelta(old, fresh, kDeltaCopyAdd),
+       [&](const OutputWatch& watch) { return MakeDelta(old, fresh, kDeltaCopyAdd, watch); }},
+      {"copy-add body", MakeCopyAddDelta(old, fresh),
+       [&](const OutputWatch& watch) { return MakeCopyAddDelta(old, fresh, watch); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.Unwatched.size(), 20000u) << c.Name;
+    std::vector<uint64_t> asked;
+    const std::optional<std::vector<uint8_t>> kept = c.Watched([&](uint64_t size_so_far) {
+      asked.push_back(size_so_far);
+      return false;
+    });
+    EXPECT_EQ(kept, c.Unwatched) << c.Name;
+    ASSERT_FALSE(asked.empty()) << c.Name;
+    EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end())) << c.Name;
+    EXPECT_LE(asked.back(), c.Unwatched.size()) << c.Name;
+
+    uint64_t stopped_at = 0;
+    const std::optional<std::vector<uint8_t>> given_up = c.Watched([&](uint64_t size_so_far) {
+      if (size_so_far <= 1000) return false;
+      stopped_at = size_so_far;
+      return true;
+    });
+    EXPECT_FALSE(given_up) << c.Name;
+    EXPECT_GT(stopped_at, 1000u) << c.Name;
+    EXPECT_LT(stopped_at, c.Unwatched.size() / 2) << c.Name;
+  }
+}
+
+// Rebuilding with an LZMA delta holds both files in memory and takes several times as long as a
+// copy: sfxpack makes one only while the two are at most 32 MB, and a copy-add delta beyond.
+TEST(Delta, LzmaDeltasAreMadeForFilesOfUpTo32MbTogether) {
+  EXPECT_EQ(kLargestLzmaDeltaFiles, 32u << 20);
+  const std::vector<uint8_t> old(16u << 20);
+  const std::vector<uint8_t> fresh((16u << 20) + 1);
+  EXPECT_FALSE(MakeDelta(old, fresh, kDeltaLzmaAfterOld));
+  EXPECT_FALSE(SmallestDelta(old, fresh, kDeltaLzmaAfterOld));
 }
 
 TEST(Delta, ADeltaThatDoesNotFitIsRefused) {

@@ -213,7 +213,7 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
     return HexText(Sha256({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
   };
   EXPECT_EQ(Read(m), settings +
-                         "\n# Stored sizes: compressed file 3, byte patch 21, delta 14 bytes.\n"
+                         "\n# Stored sizes: compressed file 3, byte patch over 3, delta over 3 bytes.\n"
                          "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
                          "source-hash = " + hash("one") + "\nresult-hash = " + hash("two") + "\ncompress = lzma\n"
                          "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n"

@@ -11,9 +11,13 @@
 #include <tuple>
 
 #include "authoring/bmp_writer.h"
+#include "authoring/byte_diff.h"
+#include "authoring/changed_file_forms.h"
 #include "authoring/content_hash.h"
 #include "authoring/delta_encode.h"
 #include "authoring/file_io.h"
+#include "authoring/folder_diff.h"
+#include "authoring/lzma_encode.h"
 #include "authoring/package_listing.h"
 #include "authoring/package_writer.h"
 #include "authoring/patch_writer.h"
@@ -551,6 +555,150 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
                         "extra.txt: left behind by the update\n");
   EXPECT_EQ(failed.Err, "sfxpack: " + dir.File("setup.exe") + " does not turn " + dir.File("other") + " into " +
                             dir.File("newer") + ": 4 problems\n");
+}
+
+// sfxpack makes LZMA deltas only of files of at most 32 MB together (rebuilding holds both and
+// takes several times as long as a copy): a manifest that asks for one of larger files is
+// refused, and without a method the delta is made by copy-add.
+TEST(Sfxpack, BuildRefusesAnLzmaDeltaOfFilesOver32MbTogether) {
+  TempDir dir;
+  std::string old(16u << 20, 'a');
+  for (std::size_t i = 0; i < old.size(); i += 4096) old[i] = static_cast<char>(i >> 12);
+  std::string fresh = old + "!";
+  dir.Write("old.bin", old);
+  dir.Write("new.bin", fresh);
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
+  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\naction = delta\nfrom = old.bin\nto = new.bin\n";
+  dir.Write("m", head + "method = lzma\n");
+  const Result refused = Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub});
+  EXPECT_EQ(refused.Err, "sfxpack: " + dir.File("m") + ":3: the files are too large for this delta method\n");
+  EXPECT_FALSE(fs::exists(dir.File("s.exe")));
+  dir.Write("m", head);
+  ASSERT_EQ(Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
+  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("s.exe"));
+  TUpdateFile update;
+  ByteReader stream(PackageIn(installer));
+  update.LoadFromStream(stream);
+  ASSERT_FALSE(update.Items.at(0).Data.empty());
+  EXPECT_EQ(update.Items.at(0).Data[0], kDeltaCopyAdd);
+}
+
+// Every form made in full, as diff made them before it gave any up: the sizes of the
+// replacement, the byte patch and each delta method.
+struct FullForms {
+  uint64_t Replacement = 0;
+  uint64_t BytePatch = 0;
+  std::vector<std::optional<uint64_t>> Deltas;
+
+  FullForms(const std::vector<uint8_t>& old, const std::vector<uint8_t>& fresh) {
+    const auto stored = [](const std::vector<uint8_t>& data) {
+      return data.empty() ? 0 : std::min<uint64_t>(data.size(), EncodeLzmaData(data).size());
+    };
+    Replacement = stored(fresh);
+    BytePatch = stored(ComputeBytePatch(old, fresh));
+    for (const DeltaMethodName& method : kDeltaMethods) {
+      const std::optional<std::vector<uint8_t>> delta = MakeDelta(old, fresh, method.Method);
+      Deltas.push_back(delta ? std::optional<uint64_t>(delta->size()) : std::nullopt);
+    }
+  }
+};
+
+// A form is given up as soon as it is larger than one already made; the form diff picks, and
+// its size, stay what making every form in full gives (of equal ones, the replacement before
+// the byte patch before a delta, and the first delta method), and every size it lists is true.
+TEST(Sfxpack, FormsGivenUpEarlyLeaveTheChoiceAsMakingEveryForm) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> program(300000);
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    program[i] = (i % 64) < 40 ? "\x55\x8B\xEC\x83\xEC\x10\xE8"[i % 7] : static_cast<uint8_t>(random());
+  }
+  std::vector<uint8_t> few_bytes = program;
+  few_bytes[1000] ^= 1;
+  few_bytes[200000] ^= 2;
+  std::vector<uint8_t> moved = program;
+  moved.insert(moved.begin() + 500, program.begin() + 90000, program.begin() + 93000);
+  std::vector<uint8_t> noise(200000);
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+  const std::vector<uint8_t> text(150000, 'a');
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Old, New;
+  };
+  const Case cases[] = {
+      {"a few bytes changed", program, few_bytes},
+      {"code moved", program, moved},
+      {"new content that does not compress", program, noise},
+      {"new content that compresses well", program, text},
+      {"from nothing", {}, program},
+      {"to nothing", program, {}},
+  };
+  for (const Case& c : cases) {
+    const FullForms full(c.Old, c.New);
+    ChangedFileForms expected;
+    expected.Replacement = {full.Replacement};
+    expected.BytePatch = {full.BytePatch};
+    for (std::size_t i = 0; i < full.Deltas.size(); ++i) {
+      if (full.Deltas[i] && (!expected.Delta || *full.Deltas[i] < expected.Delta->Bytes)) {
+        expected.Delta = FormSize{*full.Deltas[i]};
+        expected.DeltaMethod = kDeltaMethods[i].Method;
+      }
+    }
+    const ChangedFileForms forms = MeasureForms(c.Old, c.New);
+    const ChangedFileForm smallest = expected.Smallest();
+    ASSERT_EQ(forms.Smallest(), smallest) << c.Name << ": " << forms.Listing();
+    const uint64_t winner = smallest == ChangedFileForm::Delta       ? expected.Delta->Bytes
+                            : smallest == ChangedFileForm::BytePatch ? full.BytePatch
+                                                                     : full.Replacement;
+    const auto listed_truly = [&](const FormSize& listed, uint64_t size, const std::string& form) {
+      if (!listed.Over) {
+        EXPECT_EQ(listed.Bytes, size) << c.Name << ", " << form;
+        return;
+      }
+      EXPECT_GE(listed.Bytes, winner) << c.Name << ", " << form;
+      EXPECT_GT(size, listed.Bytes) << c.Name << ", " << form;
+    };
+    listed_truly(forms.Replacement, full.Replacement, "compressed file");
+    listed_truly(forms.BytePatch, full.BytePatch, "byte patch");
+    ASSERT_EQ(forms.Delta.has_value(), expected.Delta.has_value()) << c.Name;
+    if (expected.Delta) listed_truly(*forms.Delta, expected.Delta->Bytes, "delta");
+    if (smallest == ChangedFileForm::Delta) {
+      EXPECT_EQ(forms.DeltaMethod, expected.DeltaMethod) << c.Name;
+    }
+  }
+  // The byte patch of a few bytes is made first; the compressed file is given up once it passes it.
+  const ChangedFileForms few = MeasureForms(program, few_bytes);
+  EXPECT_EQ(few.Smallest(), ChangedFileForm::BytePatch);
+  EXPECT_EQ(few.Listing(), "Stored sizes: compressed file over " + std::to_string(few.BytePatch.Bytes) +
+                               ", byte patch " + std::to_string(few.BytePatch.Bytes) + ", delta " +
+                               few.Delta->Text() + " bytes.");
+  EXPECT_TRUE(few.Replacement.Over);
+}
+
+// Files changed the same way (a library copied to several folders) are measured once: each
+// gets an item of the same form.
+TEST(Sfxpack, DiffMeasuresFilesChangedTheSameWayOnce) {
+  TempDir dir;
+  std::string program(80000, '\0');
+  for (std::size_t i = 0; i < program.size(); ++i) program[i] = "\x55\x8B\xEC\x83\xEC\x10\xE8"[i % 7] + (i / 997);
+  std::string program_2 = program;
+  program_2[5000] ^= 1;
+  for (const char* folder : {"a", "b", "c/d"}) {
+    dir.Write("old/" + std::string(folder) + "/lib.dll", program);
+    dir.Write("new/" + std::string(folder) + "/lib.dll", program_2);
+  }
+  // The same new content from another old version is another change.
+  dir.Write("old/e/lib.dll", program.substr(1));
+  dir.Write("new/e/lib.dll", program_2);
+  Progress quiet;
+  const FolderDiff diff = DiffFolders(dir.File("old"), dir.File("new"), dir.Path(), quiet);
+  EXPECT_EQ(diff.ItemCount, 4u);
+  EXPECT_EQ(diff.MeasuredChanges, 2u);
+  const std::string listing = MeasureForms(Bytes(program), Bytes(program_2)).Listing();
+  for (const char* folder : {"folder = a\n", "folder = b\n", "folder = c\\d\n"}) {
+    EXPECT_NE(diff.Manifest.find("# " + listing + "\n[item]\n" + folder + "name = lib.dll\naction = bytes\n"),
+              std::string::npos)
+        << folder << diff.Manifest;
+  }
 }
 
 }  // namespace

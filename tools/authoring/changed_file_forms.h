@@ -1,29 +1,94 @@
 #pragma once
 // The forms in which a package can carry a changed file, measured as the package would store
 // them, so that sfxpack diff can ship the smallest.
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace sfx {
 
 enum class ChangedFileForm { Replacement, BytePatch, Delta };
 
+// A form's stored size. A form is given up as soon as it is larger than one already made, so
+// for such a form only a size it exceeds is known.
+struct FormSize {
+  uint64_t Bytes = 0;
+  bool Over = false;  // given up: larger than Bytes
+
+  // Orders sizes so that a form given up comes after every form it lost to.
+  uint64_t Rank() const { return Bytes + (Over ? 1 : 0); }
+  // "123", or "over 123".
+  std::string Text() const;
+  bool operator==(const FormSize&) const = default;
+};
+
 struct ChangedFileForms {
-  uint64_t Replacement = 0;  // the new file, compressed where that is smaller
-  uint64_t BytePatch = 0;    // the byte patch, likewise
-  std::optional<uint64_t> Delta;  // the smallest delta; none when no method takes the files
+  FormSize Replacement;  // the new file, compressed where that is smaller
+  FormSize BytePatch;    // the byte patch, likewise
+  std::optional<FormSize> Delta;  // the smallest delta; none when no method takes the files
   uint8_t DeltaMethod = 0;
 
-  // The smallest form; of equal ones the first in the order above.
+  // The smallest form; of equal ones the first in the order above. Exactly the one that making
+  // every form in full would find: a form given up was larger than one made in full.
   ChangedFileForm Smallest() const;
   // One line for the manifest: the sizes of every form.
   std::string Listing() const;
 };
 
-// Makes every form of the change from Old to New. Fails with the byte patch's message when
-// none can be made.
+// Measures the forms of one change as pieces of work that may run side by side with each other
+// and with other changes' pieces, in stages, each of which must have ended before the next
+// begins. A piece gives up as soon as its form is larger than one already made, or than a
+// bound on one (the new file's size, the byte patch's), so the stages make the forms that
+// usually win first: the byte patch (a bound at once), then the deltas and the byte patch
+// compressed, then the compressed file. The choice is the same in any order. Old and New must
+// stay in place until the pieces have run.
+class FormMeasure {
+ public:
+  static constexpr int kStages = 3;
+
+  FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh);
+  FormMeasure(const FormMeasure&) = delete;
+  FormMeasure& operator=(const FormMeasure&) = delete;
+
+  // The pieces of a stage (0 to kStages - 1); they refer to this measure, which must outlive
+  // them.
+  std::vector<std::function<void()>> Stage(int stage);
+  // Once every piece has run. Fails with the byte patch's message when no form can be made.
+  ChangedFileForms Forms() const;
+
+ private:
+  // Stops an encoder once the form's size so far passes the smallest form made or bounded;
+  // Given_up then holds what it passed.
+  bool PassesSmallest(uint64_t size_so_far, FormSize& given_up) const;
+  // A form of at most Size bytes exists.
+  void Bound(uint64_t size);
+  void Bound(const FormSize& size);
+  // The data, stored compressed where that is smaller (as sfxpack build stores it with
+  // "compress = lzma").
+  FormSize StoredSize(std::span<const uint8_t> data) const;
+  void MeasureDelta(std::size_t method);
+  // Runs a piece, keeping its failure for Forms.
+  std::function<void()> Piece(std::size_t form, std::function<void()> work);
+
+  std::span<const uint8_t> old_;
+  std::span<const uint8_t> fresh_;
+  // The least bound on a form's size so far (the new file's size at first), shared by the
+  // pieces.
+  std::atomic<uint64_t> smallest_;
+  std::vector<uint8_t> byte_patch_;
+  ChangedFileForms forms_;
+  std::vector<std::optional<FormSize>> deltas_;
+  // By form: the replacement, the byte patch, each delta method.
+  std::vector<std::exception_ptr> failures_;
+};
+
+// Makes every form of the change from Old to New, side by side where the platform can. Fails
+// with the byte patch's message when none can be made.
 ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh);
 
 }  // namespace sfx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "authoring/suffix_array.h"
@@ -29,6 +30,8 @@ constexpr std::size_t kLongestMeasured = 4096;
 // than by one byte: walking through the same long match byte by byte would cost its length
 // squared. The step's backward stretch finds the match's true start again.
 constexpr int64_t kLongMatch = 64;
+// The body starts with six 8-byte sizes.
+constexpr uint64_t kStreamSizes = 48;
 
 struct Match {
   int64_t Position = 0;
@@ -96,7 +99,8 @@ class DeltaStreams {
     steps_.push_back({copy_length, add_length, copy_from});
   }
 
-  std::vector<uint8_t> Body() {
+  // The body; nothing once Watch stops the compression of a stream.
+  std::optional<std::vector<uint8_t>> Body(const OutputWatch& watch) {
     EndZeroRun();
     std::vector<uint8_t> control;
     int64_t old_position = 0;
@@ -111,13 +115,22 @@ class DeltaStreams {
     // Literal context and position bits measured on pairs of program builds: steps are 8-byte
     // fields, so the position within a field tells most; a difference depends little on the
     // one before it; added bytes are program bytes like any others, at no fixed spacing.
-    const std::vector<uint8_t> streams[] = {Compress(control, 1, 3, 3), Compress(difference_, 1, 0, 0),
-                                            Compress(added_, 3, 0, 0)};
-    const std::size_t decoded[] = {control.size(), difference_.size(), added_.size()};
+    const std::span<const uint8_t> plain[] = {control, difference_, added_};
+    const int settings[3][3] = {{1, 3, 3}, {1, 0, 0}, {3, 0, 0}};
+    std::vector<uint8_t> streams[3];
+    // The six sizes come first; each stream is watched with those before it.
+    uint64_t size = kStreamSizes;
+    for (int i = 0; i < 3; ++i) {
+      std::optional<std::vector<uint8_t>> stream = Compress(plain[i], settings[i][0], settings[i][1], settings[i][2],
+                                                           watch, size);
+      if (!stream) return std::nullopt;
+      streams[i] = std::move(*stream);
+      size += streams[i].size();
+    }
     std::vector<uint8_t> body;
     for (int i = 0; i < 3; ++i) {
       PutU64(body, streams[i].size());
-      PutU64(body, decoded[i]);
+      PutU64(body, plain[i].size());
     }
     for (const auto& stream : streams) body.insert(body.end(), stream.begin(), stream.end());
     return body;
@@ -147,10 +160,12 @@ class DeltaStreams {
   }
 
   // LZMA data in the installer's form, with the dictionary within the decoder's window limit;
-  // an empty stream is stored as nothing.
-  static std::vector<uint8_t> Compress(std::span<const uint8_t> data, int literal_context, int literal_position,
-                                       int position_bits) {
-    if (data.empty()) return {};
+  // an empty stream is stored as nothing. Watch is asked with Before added to the stream's size;
+  // nothing once it stops the encoder.
+  static std::optional<std::vector<uint8_t>> Compress(std::span<const uint8_t> data, int literal_context,
+                                                      int literal_position, int position_bits,
+                                                      const OutputWatch& watch, uint64_t before) {
+    if (data.empty()) return std::vector<uint8_t>();
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
     props.level = 9;
@@ -167,8 +182,20 @@ class DeltaStreams {
     SizeT props_size = kLzmaHeaderSize;
     ISzAlloc allocator{[](void*, size_t size) { return size == 0 ? nullptr : std::malloc(size); },
                        [](void*, void* address) { std::free(address); }};
-    const SRes result = LzmaEncode(out.data() + kLzmaHeaderSize, &written, data.data(), data.size(), &props,
-                                   out.data(), &props_size, 0, nullptr, &allocator, &allocator);
+    struct WatchedProgress {
+      ICompressProgress Progress;
+      const OutputWatch* Watch;
+      uint64_t Before;
+    } progress{{[](void* self, UInt64, UInt64 out_size) -> SRes {
+                 const auto& watched = *static_cast<WatchedProgress*>(self);
+                 return (*watched.Watch)(watched.Before + out_size) ? SZ_ERROR_PROGRESS : SZ_OK;
+               }},
+               &watch,
+               before + kLzmaHeaderSize};
+    const SRes result =
+        LzmaEncode(out.data() + kLzmaHeaderSize, &written, data.data(), data.size(), &props, out.data(), &props_size,
+                   0, watch ? &progress.Progress : nullptr, &allocator, &allocator);
+    if (result == SZ_ERROR_PROGRESS) return std::nullopt;
     if (result == SZ_ERROR_MEM) ThrowOutOfMemory();
     if (result != SZ_OK || props_size != kLzmaHeaderSize) {
       throw Error("LZMA compression failed (code " + std::to_string(result) + ")");
@@ -187,6 +214,13 @@ class DeltaStreams {
 }  // namespace
 
 std::vector<uint8_t> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh) {
+  return *MakeCopyAddDelta(old, fresh, OutputWatch());
+}
+
+std::optional<std::vector<uint8_t>> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                                     const OutputWatch& watch) {
+  // The six sizes come first, whatever follows: asked before the old file is sorted.
+  if (watch && watch(kStreamSizes)) return std::nullopt;
   const OldFile sorted(old);
   const int64_t old_size = static_cast<int64_t>(old.size());
   const int64_t new_size = static_cast<int64_t>(fresh.size());
@@ -278,7 +312,7 @@ std::vector<uint8_t> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<co
     last_position = match.Position - backward;
     last_offset = match.Position - scan;
   }
-  return streams.Body();
+  return streams.Body(watch);
 }
 
 }  // namespace sfx

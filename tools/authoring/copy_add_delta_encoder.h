@@ -7,9 +7,11 @@
 // its byte differences, and what lies between is added. Differences are mostly zeros: their
 // runs are written short, and LZMA compresses the rest.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "authoring/output_watch.h"
 #include "authoring/suffix_array.h"
 
 namespace sfx {
@@ -20,5 +22,9 @@ namespace sfx {
 // (mostly far smaller than the new file) and the LZMA encoder's state (under 200 MB); a program
 // of tens of megabytes takes seconds.
 std::vector<uint8_t> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh);
+// The same, asking Watch about the body's size so far (first the 48 bytes it starts with, then
+// as its streams are compressed): nothing once it stops it.
+std::optional<std::vector<uint8_t>> MakeCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                                     const OutputWatch& watch);
 
 }  // namespace sfx

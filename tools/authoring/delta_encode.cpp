@@ -33,23 +33,26 @@ std::string_view DeltaMethodNameOf(uint8_t method) {
 }
 
 std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
-                                              uint8_t method) {
-  std::vector<uint8_t> delta{method};
-  std::vector<uint8_t> body;
+                                              uint8_t method, const OutputWatch& watch) {
+  // The method byte comes before the body.
+  const OutputWatch body_watch =
+      watch ? OutputWatch([&watch](uint64_t size_so_far) { return watch(1 + size_so_far); }) : OutputWatch();
+  std::optional<std::vector<uint8_t>> body;
   switch (method) {
     case kDeltaLzmaAfterOld:
-      if (uint64_t{old.size()} + fresh.size() > kLargestLzmaWindow) return std::nullopt;
-      body = EncodeLzmaAfter(old, fresh, LiteralsFor(fresh));
+      if (uint64_t{old.size()} + fresh.size() > kLargestLzmaDeltaFiles) return std::nullopt;
+      body = EncodeLzmaAfter(old, fresh, LiteralsFor(fresh), body_watch);
       break;
     case kDeltaCopyAdd:
       if (old.size() > kLargestSuffixSorted) return std::nullopt;
-      body = MakeCopyAddDelta(old, fresh);
+      body = MakeCopyAddDelta(old, fresh, body_watch);
       break;
     default:
       return std::nullopt;
   }
-  delta.insert(delta.end(), body.begin(), body.end());
-  return delta;
+  if (!body) return std::nullopt;
+  body->insert(body->begin(), method);
+  return body;
 }
 
 std::optional<std::vector<uint8_t>> SmallestDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/output_watch.h"
 #include "engine/delta_data.h"
 
 namespace sfx {
@@ -23,11 +24,18 @@ inline constexpr const char* kDeltaMethodList = "lzma or copy-add";
 
 std::string_view DeltaMethodNameOf(uint8_t method);
 
+// sfxpack makes LZMA deltas only while the old and the new file together are at most this
+// large, though the installer takes up to kLargestLzmaWindow (deltas made earlier stay
+// valid): rebuilding with one takes several times as long as copying the file, and making one
+// for a program of 30 MB half a minute. Larger files travel as copy-add deltas.
+inline constexpr uint64_t kLargestLzmaDeltaFiles = 32u << 20;
+
 // The delta from Old to New by Method, the method byte first; nothing when the method cannot
-// take files of these sizes (LZMA after the old file: the two together at most 64 MB; copy-add:
-// the old file under 2 GB).
+// take files of these sizes (LZMA after the old file: the two together at most
+// kLargestLzmaDeltaFiles; copy-add: the old file under 2 GB), or once Watch (asked about the
+// delta's size so far, the method byte included) stops it.
 std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
-                                              uint8_t method);
+                                              uint8_t method, const OutputWatch& watch = {});
 
 // The smallest delta that any method makes (Only: just that one); nothing when none can take
 // the files.

@@ -1,12 +1,17 @@
 #include "authoring/folder_diff.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
+#include <utility>
 
 #include "authoring/changed_file_forms.h"
 #include "authoring/content_hash.h"
 #include "authoring/delta_encode.h"
 #include "authoring/file_io.h"
+#include "authoring/side_by_side.h"
 #include "base/error.h"
 
 namespace sfx {
@@ -17,7 +22,7 @@ namespace fs = std::filesystem;
 // Data is stored compressed wherever that makes it smaller.
 constexpr const char* kCompressLine = "compress = lzma";
 
-std::string ResultHashLine(std::span<const uint8_t> content) { return "result-hash = " + HexText(Sha256(content)); }
+std::string ResultHashLine(const std::string& hash) { return "result-hash = " + hash; }
 
 class ManifestWriter {
  public:
@@ -82,6 +87,135 @@ class ManifestWriter {
   std::size_t item_count_ = 0;
 };
 
+// Changed files whose forms are measured together, so that the pieces of several files keep
+// every processor busy, and the items that come between them in the manifest's order. A change
+// made before (the same old and the same new content, as a file copied to several places
+// changes) is measured once.
+class ChangeBatch {
+ public:
+  ChangeBatch(ManifestWriter& manifest, Progress& progress) : manifest_(manifest), progress_(progress) {}
+
+  void Item(const std::string& relative, std::string_view action, std::vector<std::string> lines) {
+    entries_.push_back({relative, std::string(action), std::move(lines)});
+  }
+
+  void Change(const std::string& relative, std::vector<uint8_t> before, std::vector<uint8_t> after) {
+    Entry entry{relative};
+    // The hashes make the installer refuse a file of another version, and check its work.
+    entry.SourceHash = HexText(Sha256(before));
+    entry.ResultHash = HexText(Sha256(after));
+    entry.NewSize = after.size();
+    const std::pair<std::string, std::string> key(entry.SourceHash, entry.ResultHash);
+    if (!measured_.contains(key) && !measuring_.contains(key)) {
+      measuring_.insert(key);
+      ++measured_changes_;
+      held_ += before.size() + after.size();
+      changes_.push_back(std::make_unique<HeldChange>(relative, key, std::move(before), std::move(after)));
+    }
+    entries_.push_back(std::move(entry));
+    if (held_ >= kLargestBatch) Finish();
+  }
+
+  std::size_t MeasuredChanges() const { return measured_changes_; }
+
+  // Measures the changes held and writes every item so far.
+  void Finish() {
+    // The largest changes first, so that their long pieces do not run on alone at the end.
+    std::vector<HeldChange*> largest_first;
+    for (const auto& change : changes_) largest_first.push_back(change.get());
+    std::stable_sort(largest_first.begin(), largest_first.end(), [](const HeldChange* a, const HeldChange* b) {
+      return a->Before.size() + a->After.size() > b->Before.size() + b->After.size();
+    });
+    for (int stage = 0; stage < FormMeasure::kStages; ++stage) {
+      std::vector<std::function<void()>> pieces;
+      for (HeldChange* change : largest_first) {
+        for (auto& piece : change->Measure.Stage(stage)) pieces.push_back(std::move(piece));
+      }
+      RunSideBySide(pieces);
+    }
+    for (const auto& change : changes_) {
+      try {
+        measured_.emplace(change->Key, change->Measure.Forms());
+      } catch (const Error& failure) {
+        throw Error("\"" + change->Relative + "\": " + failure.Message());
+      }
+    }
+    for (const Entry& entry : entries_) Write(entry);
+    entries_.clear();
+    changes_.clear();
+    measuring_.clear();
+    held_ = 0;
+  }
+
+ private:
+  // The files of a batch held in memory at most (besides the last one added).
+  static constexpr uint64_t kLargestBatch = 64u << 20;
+
+  struct Entry {
+    std::string Relative;
+    std::string Action;  // empty for a changed file
+    std::vector<std::string> Lines;
+    std::string SourceHash;
+    std::string ResultHash;
+    uint64_t NewSize = 0;
+  };
+
+  struct HeldChange {
+    HeldChange(const std::string& relative, const std::pair<std::string, std::string>& key, std::vector<uint8_t> before,
+               std::vector<uint8_t> after)
+        : Relative(relative), Key(key), Before(std::move(before)), After(std::move(after)), Measure(Before, After) {}
+    std::string Relative;
+    std::pair<std::string, std::string> Key;
+    std::vector<uint8_t> Before;
+    std::vector<uint8_t> After;
+    FormMeasure Measure;
+  };
+
+  void Write(const Entry& entry) {
+    const std::string& relative = entry.Relative;
+    if (!entry.Action.empty()) {
+      manifest_.Item(relative, entry.Action, entry.Lines);
+      return;
+    }
+    const ChangedFileForms& forms = measured_.at({entry.SourceHash, entry.ResultHash});
+    progress_.Advance(entry.NewSize);
+    const std::string from_line = "from = " + manifest_.OldFile(relative);
+    const std::string to_line = "to = " + manifest_.NewFile(relative);
+    const std::string source_hash = "source-hash = " + entry.SourceHash;
+    const std::string sizes = forms.Listing();
+    switch (forms.Smallest()) {
+      case ChangedFileForm::Delta:
+        manifest_.Item(relative, "delta",
+                       {from_line, to_line, "method = " + std::string(DeltaMethodNameOf(forms.DeltaMethod)),
+                        source_hash, ResultHashLine(entry.ResultHash)},
+                       sizes);
+        break;
+      case ChangedFileForm::BytePatch:
+        manifest_.Item(relative, "bytes",
+                       {from_line, to_line, "check-size = from", source_hash, ResultHashLine(entry.ResultHash),
+                        kCompressLine},
+                       sizes);
+        break;
+      case ChangedFileForm::Replacement:
+        manifest_.Item(relative, "replace",
+                       {"data = " + manifest_.NewFile(relative), source_hash, ResultHashLine(entry.ResultHash),
+                        kCompressLine},
+                       sizes);
+        break;
+    }
+  }
+
+  ManifestWriter& manifest_;
+  Progress& progress_;
+  std::size_t measured_changes_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<HeldChange>> changes_;
+  // The hashes of the changes held, and the forms of every change measured.
+  std::set<std::pair<std::string, std::string>> measuring_;
+  std::map<std::pair<std::string, std::string>, ChangedFileForms> measured_;
+  uint64_t held_ = 0;
+};
+
 }  // namespace
 
 std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
@@ -114,22 +248,23 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   FolderDiff diff;
   ManifestWriter manifest(old_folder, new_folder, manifest_folder);
   const ProgressStage stage(progress, "Comparing", total);
+  ChangeBatch batch(manifest, progress);
   for (const auto& [relative, sides] : paths) {
     if (sides == 1) {
-      manifest.Item(relative, "delete", {});
+      batch.Item(relative, "delete", {});
       continue;
     }
-    const std::string to_line = "data = " + manifest.NewFile(relative);
     if (sides == 2) {
       // The installer makes the folders that a replacement needs.
       if (new_files.at(relative) > 0x7FFFFFFF) throw Error("\"" + relative + "\" is 2 GB or larger, too large for a package");
       const std::vector<uint8_t> added = ReadWholeFile((new_folder / fs::path(relative)).string());
       progress.Advance(added.size());
-      manifest.Item(relative, "replace", {to_line, ResultHashLine(added), kCompressLine});
+      batch.Item(relative, "replace",
+                 {"data = " + manifest.NewFile(relative), ResultHashLine(HexText(Sha256(added))), kCompressLine});
       continue;
     }
-    const std::vector<uint8_t> before = ReadWholeFile((old_folder / fs::path(relative)).string());
-    const std::vector<uint8_t> after = ReadWholeFile((new_folder / fs::path(relative)).string());
+    std::vector<uint8_t> before = ReadWholeFile((old_folder / fs::path(relative)).string());
+    std::vector<uint8_t> after = ReadWholeFile((new_folder / fs::path(relative)).string());
     // Making the forms takes longer than reading both files: the old one counts now, the new
     // one once its forms are made.
     progress.Advance(before.size());
@@ -140,36 +275,11 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     if (before.size() > 0x7FFFFFFF) {
       throw Error("\"" + relative + "\": the old file is 2 GB or larger, too large for a size check");
     }
-    // The hashes make the installer refuse a file of another version, and check its work.
-    const std::string source_hash = "source-hash = " + HexText(Sha256(before));
-    const std::string from_line = "from = " + manifest.OldFile(relative);
-    const std::string new_to_line = "to = " + manifest.NewFile(relative);
-    ChangedFileForms forms;
-    try {
-      forms = MeasureForms(before, after);
-    } catch (const Error& failure) {
-      throw Error("\"" + relative + "\": " + failure.Message());
-    }
-    progress.Advance(after.size());
-    const std::string sizes = forms.Listing();
-    switch (forms.Smallest()) {
-      case ChangedFileForm::Delta:
-        manifest.Item(relative, "delta",
-                      {from_line, new_to_line, "method = " + std::string(DeltaMethodNameOf(forms.DeltaMethod)),
-                       source_hash, ResultHashLine(after)},
-                      sizes);
-        break;
-      case ChangedFileForm::BytePatch:
-        manifest.Item(relative, "bytes",
-                      {from_line, new_to_line, "check-size = from", source_hash, ResultHashLine(after), kCompressLine},
-                      sizes);
-        break;
-      case ChangedFileForm::Replacement:
-        manifest.Item(relative, "replace", {to_line, source_hash, ResultHashLine(after), kCompressLine}, sizes);
-        break;
-    }
+    batch.Change(relative, std::move(before), std::move(after));
   }
+  batch.Finish();
   diff.ItemCount = manifest.ItemCount();
+  diff.MeasuredChanges = batch.MeasuredChanges();
   diff.Manifest = manifest.Text();
   return diff;
 }

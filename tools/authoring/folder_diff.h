@@ -14,6 +14,9 @@ namespace sfx {
 struct FolderDiff {
   std::string Manifest;               // UTF-8 manifest text
   std::size_t ItemCount = 0;
+  // Changed files whose forms were measured: a file changed as another one was (the same old
+  // and the same new content) takes that one's forms.
+  std::size_t MeasuredChanges = 0;
   std::vector<std::string> Warnings;  // what the vendor must see to, one line each
 };
 
@@ -27,7 +30,8 @@ std::map<std::string, uint64_t> FilesBelow(const std::filesystem::path& root);
 // only below Old a deletion. Items follow the files' paths in order. A changed file's item
 // carries the SHA-256 of both versions (source-hash, result-hash), a new file's the hash of its
 // content; replacements and byte patches ask for compressed data. The manifest names the files
-// relative to ManifestFolder, where it will be written. Progress counts the bytes read.
+// relative to ManifestFolder, where it will be written. Progress counts the bytes read. The
+// forms of several files are measured side by side, as far as the platform can.
 FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
                        const std::filesystem::path& manifest_folder, Progress& progress);
 

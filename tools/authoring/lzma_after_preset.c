@@ -7,7 +7,7 @@
 #include "lzma_after_preset.h"
 
 SRes SfxLzmaEncodeAfterPreset(CLzmaEncHandle handle, ISeqOutStream *out, ISeqInStream *in, UInt32 preset_size,
-                              ISzAlloc *alloc, ISzAlloc *alloc_big)
+                              ICompressProgress *progress, ISzAlloc *alloc, ISzAlloc *alloc_big)
 {
   CLzmaEnc *p = (CLzmaEnc *)handle;
   RINOK(LzmaEnc_Prepare(handle, out, in, alloc, alloc_big));
@@ -22,5 +22,5 @@ SRes SfxLzmaEncodeAfterPreset(CLzmaEncHandle handle, ISeqOutStream *out, ISeqInS
     p->nowPos64 += step;
   }
   RINOK(CheckErrors(p));
-  return LzmaEnc_Encode2(p, NULL);
+  return LzmaEnc_Encode2(p, progress);
 }
