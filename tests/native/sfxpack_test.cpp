@@ -36,6 +36,28 @@ namespace fs = std::filesystem;
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
+// Bytes that LZMA cannot shrink, the same for the same seed.
+std::string Noise(std::size_t size, unsigned seed) {
+  std::string noise(size, '\0');
+  std::mt19937 random(seed);
+  for (char& c : noise) c = static_cast<char>(random());
+  return noise;
+}
+
+// An installer's update description, kept with the installer's bytes, which its items' data
+// views.
+struct LoadedInstaller {
+  std::vector<uint8_t> Bytes;
+  TUpdateFile Update;
+};
+
+LoadedInstaller LoadInstaller(const std::string& path) {
+  LoadedInstaller loaded{ReadWholeFile(path), {}};
+  ByteReader stream(PackageIn(loaded.Bytes));
+  loaded.Update.LoadFromStream(stream);
+  return loaded;
+}
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -154,10 +176,7 @@ TEST(Sfxpack, EmbedPutsAReadyPackageIntoAStubAndReplacesAnEarlierOne) {
 // share stored once, for a stub that reads it, and in sections for one from before.
 TEST(Sfxpack, BuildWritesAnItemTableForAStubThatReadsIt) {
   TempDir dir;
-  std::string patch(3000, 0);
-  std::mt19937 random(3);
-  for (char& c : patch) c = static_cast<char>(random());
-  dir.Write("fix.dll", patch);
+  dir.Write("fix.dll", Noise(3000, 3));
   const std::string manifest = dir.Write(
       "u.manifest", "[update]\nlanguage = en\n[item]\nfolder = a\nname = fix.dll\naction = replace\ndata = fix.dll\n"
                     "[item]\nfolder = b\nname = fix.dll\naction = replace\ndata = fix.dll\n");
@@ -165,21 +184,13 @@ TEST(Sfxpack, BuildWritesAnItemTableForAStubThatReadsIt) {
   const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeItemTable));
   ASSERT_EQ(Sfxpack({"build", manifest, "-o", dir.File("new.exe"), "--stub", stub}).Code, 0);
   ASSERT_EQ(Sfxpack({"build", manifest, "-o", dir.File("old.exe"), "--stub", old_stub}).Code, 0);
-  const auto load = [&](const std::string& name, TUpdateFile& update) {
-    const std::vector<uint8_t> installer = ReadWholeFile(dir.File(name));
-    ByteReader stream(PackageIn(installer));
-    update.LoadFromStream(stream);
-    return PackageIn(installer).size();
-  };
-  TUpdateFile table;
-  TUpdateFile sections;
-  const std::size_t table_size = load("new.exe", table);
-  const std::size_t sections_size = load("old.exe", sections);
-  EXPECT_TRUE(table.ItemsInTable());
-  EXPECT_FALSE(sections.ItemsInTable());
-  ASSERT_EQ(sections.Items.size(), 2u);
-  EXPECT_EQ(sections.Items[1].Path, "b");
-  EXPECT_LT(table_size + 2900, sections_size);
+  const LoadedInstaller table = LoadInstaller(dir.File("new.exe"));
+  const LoadedInstaller sections = LoadInstaller(dir.File("old.exe"));
+  EXPECT_TRUE(table.Update.ItemsInTable());
+  EXPECT_FALSE(sections.Update.ItemsInTable());
+  ASSERT_EQ(sections.Update.Items.size(), 2u);
+  EXPECT_EQ(sections.Update.Items[1].Path, "b");
+  EXPECT_LT(PackageIn(table.Bytes).size() + 2900, PackageIn(sections.Bytes).size());
 
   // A package with an item table is refused for an older stub, which would find no items.
   ASSERT_EQ(Sfxpack({"extract", dir.File("new.exe"), "-o", dir.File("table.lr4")}).Code, 0);
@@ -411,10 +422,8 @@ TEST(Sfxpack, DiffWritesHashesAndBuildStoresCompressedData) {
   EXPECT_NE(manifest.find("name = gone.txt\naction = delete\n\n"), std::string::npos) << manifest;
 
   ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
-  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
-  TUpdateFile update;
-  ByteReader stream(PackageIn(installer));
-  update.LoadFromStream(stream);
+  const LoadedInstaller installer = LoadInstaller(dir.File("setup.exe"));
+  const TUpdateFile& update = installer.Update;
   ASSERT_EQ(update.Items.size(), 3u);
   const TFileItem& app = update.Items[0];
   EXPECT_EQ(app.Codec, kCodecLzma);
@@ -443,20 +452,15 @@ TEST(Sfxpack, DiffWritesHashesAndBuildStoresCompressedData) {
 // refused, since every installer would then refuse the item.
 TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
   TempDir dir;
-  std::string noise(5000, 0);
-  std::mt19937 random(7);
-  for (char& c : noise) c = static_cast<char>(random());
-  dir.Write("noise.bin", noise);
+  dir.Write("noise.bin", Noise(5000, 7));
   dir.Write("old.bin", "old");
   dir.Write("new.bin", "new!");
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
   const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
   dir.Write("m1", head + "action = replace\ndata = noise.bin\ncompress = lzma\n");
   ASSERT_EQ(Sfxpack({"build", dir.File("m1"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
-  TUpdateFile update;
-  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("s.exe"));
-  ByteReader stream(PackageIn(installer));
-  update.LoadFromStream(stream);
+  const LoadedInstaller installer = LoadInstaller(dir.File("s.exe"));
+  const TUpdateFile& update = installer.Update;
   EXPECT_EQ(update.Items.at(0).Codec, kCodecStored);
   EXPECT_EQ(update.Items.at(0).DataSize, 5000);
 
@@ -518,10 +522,8 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
                          "over: use the sfxpatch.exe that comes with this sfxpack\n");
   EXPECT_FALSE(fs::exists(dir.File("setup.exe")));
   ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
-  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
-  TUpdateFile update;
-  ByteReader stream(PackageIn(installer));
-  update.LoadFromStream(stream);
+  const LoadedInstaller installer = LoadInstaller(dir.File("setup.exe"));
+  const TUpdateFile& update = installer.Update;
   const TFileItem& app = update.Items.at(0);
   EXPECT_EQ(app.Action, ActionRebuildFile);
   EXPECT_EQ(app.DecodedSize, static_cast<int32_t>(program_2.size()));
@@ -575,10 +577,8 @@ TEST(Sfxpack, BuildRefusesAnLzmaDeltaOfFilesOver32MbTogether) {
   EXPECT_FALSE(fs::exists(dir.File("s.exe")));
   dir.Write("m", head);
   ASSERT_EQ(Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
-  const std::vector<uint8_t> installer = ReadWholeFile(dir.File("s.exe"));
-  TUpdateFile update;
-  ByteReader stream(PackageIn(installer));
-  update.LoadFromStream(stream);
+  const LoadedInstaller installer = LoadInstaller(dir.File("s.exe"));
+  const TUpdateFile& update = installer.Update;
   ASSERT_FALSE(update.Items.at(0).Data.empty());
   EXPECT_EQ(update.Items.at(0).Data[0], kDeltaCopyAdd);
 }

@@ -5,6 +5,7 @@
 
 #include "authoring/copy_add_delta_encoder.h"
 #include "authoring/lzma_encode.h"
+#include "authoring/package_listing.h"
 #include "engine/lzma_data.h"
 
 namespace sfx {
@@ -17,8 +18,7 @@ constexpr LzmaLiterals kOtherLiterals{.ContextBits = 3, .PositionBits = 0, .Stat
 
 bool IsProgram(std::span<const uint8_t> file) {
   constexpr uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
-  return (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') ||
-         (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
+  return IsPeFile(file) || (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
 }
 
 LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgram(file) ? kProgramLiterals : kOtherLiterals; }

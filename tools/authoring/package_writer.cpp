@@ -7,6 +7,7 @@
 #include "base/byte_writer.h"
 #include "base/error.h"
 #include "base/fnv1a.h"
+#include "base/little_endian.h"
 #include "base/text.h"
 #include "package/update_file.h"
 
@@ -67,8 +68,7 @@ class SharedItemData {
   }
 
   IniValue TakeBlob(std::string key) {
-    const uint32_t size = static_cast<uint32_t>(payload_.size() - kSizeField);
-    for (std::size_t i = 0; i < kSizeField; ++i) payload_[i] = static_cast<uint8_t>(size >> (8 * i));
+    PutU32(payload_, 0, static_cast<uint32_t>(payload_.size() - kSizeField));
     return {std::move(key), 2, std::move(payload_)};
   }
 
