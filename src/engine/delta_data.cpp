@@ -3,6 +3,7 @@
 #include "engine/copy_add_delta.h"
 #include "engine/item_data.h"
 #include "engine/lzma_data.h"
+#include "engine/stored_stretch_delta.h"
 
 namespace sfx {
 
@@ -16,6 +17,9 @@ void ApplyDelta(std::span<const uint8_t> old, std::span<const uint8_t> delta, ui
       return;
     case kDeltaCopyAdd:
       ApplyCopyAddDelta(old, body, new_size, sink);
+      return;
+    case kDeltaLzmaStoredStretches:
+      ApplyStoredStretchDelta(old, body, new_size, sink);
       return;
     default:
       ThrowDamagedData();

@@ -3,7 +3,8 @@
 // makes one with every method it knows for each changed file and ships the smallest.
 //
 //   offset  size  field
-//   0       1     method: 1 LZMA after the old file, 2 copy-add (below)
+//   0       1     method: 1 LZMA after the old file, 2 copy-add, 3 LZMA after the old file
+//                 with stored stretches (below)
 //   1       ...   the method's data
 //
 // Method 1 is LZMA data (engine/lzma_data.h) encoded with the old file as a preset
@@ -17,6 +18,10 @@
 // Method 2 is a copy-add delta (engine/copy_add_delta.h): steps that copy runs of the old file
 // with byte changes added, and add new bytes; its memory stays bounded (about 48 MB at most)
 // however large the files are.
+//
+// Method 3 is method 1 for the new file without the stretches that LZMA would only make larger,
+// which are stored as they are (engine/stored_stretch_delta.h). It wins on files that hold
+// much data that was already compressed: archives whose entries were rebuilt.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -25,6 +30,7 @@ namespace sfx {
 
 inline constexpr uint8_t kDeltaLzmaAfterOld = 1;
 inline constexpr uint8_t kDeltaCopyAdd = 2;
+inline constexpr uint8_t kDeltaLzmaStoredStretches = 3;
 
 // Rebuilds the new file from Old and Delta, handing each piece to Sink as it is produced, so
 // that the new file is never held whole. Sink gets exactly NewSize bytes in all when the delta

@@ -44,17 +44,7 @@ void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
   if (window > kLargestLzmaWindow || preset.size() > window) ThrowDamagedData();
   std::unique_ptr<uint8_t[]> buffer;
   OutOfMemoryAsError([&] { buffer = std::make_unique_for_overwrite<uint8_t[]>(window); });
-  state.dic = buffer.get();
-  state.dicBufSize = window;
-  LzmaDec_Init(&state);
-  if (!preset.empty()) {
-    // The stream goes on from the preset's end: its positions, literal contexts and
-    // distances count the preset's bytes as already decoded.
-    std::copy(preset.begin(), preset.end(), buffer.get());
-    state.dicPos = preset.size();
-    state.processedPos = static_cast<UInt32>(preset.size());
-    if (preset.size() >= state.prop.dicSize) state.checkDicSize = state.prop.dicSize;
-  }
+  tables.Start(buffer.get(), window, preset);
 
   std::span<const uint8_t> input = stored.subspan(kLzmaHeaderSize);
   std::size_t remaining = decoded_size;

@@ -28,6 +28,12 @@ class LzmaDecoderState {
 
   CLzmaDec& State() { return state_; }
 
+  // Starts decoding into Window (of Size bytes), which the caller keeps: the stream goes on
+  // from Preset's end, which it copies in first (none: from the start), so that positions,
+  // literal contexts and distances count the preset's bytes as already decoded. The preset
+  // must fit in the window.
+  void Start(uint8_t* window, std::size_t size, std::span<const uint8_t> preset = {});
+
  private:
   CLzmaDec state_;
 };

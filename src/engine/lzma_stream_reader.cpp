@@ -29,9 +29,7 @@ LzmaStreamReader::LzmaStreamReader(std::span<const uint8_t> stored, uint64_t dec
   if (window > largest_window) ThrowDamagedData();
   window_size_ = static_cast<std::size_t>(window);
   OutOfMemoryAsError([&] { window_ = std::make_unique_for_overwrite<uint8_t[]>(window_size_); });
-  state.dic = window_.get();
-  state.dicBufSize = window_size_;
-  LzmaDec_Init(&state);
+  decoder_->Start(window_.get(), window_size_);
   input_ = stored.subspan(kLzmaHeaderSize);
 }
 

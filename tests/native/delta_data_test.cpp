@@ -10,6 +10,7 @@
 #include "authoring/copy_add_delta_encoder.h"
 #include "authoring/delta_encode.h"
 #include "authoring/lzma_encode.h"
+#include "common/archive_bytes.h"
 #include "common/failure_message.h"
 #include "engine/delta_data.h"
 #include "engine/lzma_data.h"
@@ -68,6 +69,7 @@ TEST(Delta, TheNewFileIsRebuiltFromTheOldOneAndASmallDelta) {
       {"emptied", program, {}},
       {"both empty", {}, {}},
       {"one byte each", {7}, {8}},
+      {"archive with rebuilt entries", ArchiveBytes(1), ArchiveBytes(2)},
   };
   for (const Case& each : cases) {
     for (const DeltaMethodName& method : kDeltaMethods) {
@@ -80,6 +82,12 @@ TEST(Delta, TheNewFileIsRebuiltFromTheOldOneAndASmallDelta) {
   // Moved code costs the delta little: far less than the new file compressed on its own.
   const std::vector<uint8_t> next = NextVersion(program);
   EXPECT_LT(LzmaDelta(program, next).size() * 4, EncodeLzmaData(next).size());
+  // The rebuilt entries of an archive are stored as they are: smaller than LZMA makes them.
+  const std::vector<uint8_t> old_archive = ArchiveBytes(1);
+  const std::vector<uint8_t> new_archive = ArchiveBytes(2);
+  const std::vector<uint8_t> stored = *MakeDelta(old_archive, new_archive, kDeltaLzmaStoredStretches);
+  EXPECT_GE(stored[1], 20) << "stretches stored";
+  EXPECT_LT(stored.size() + 200, LzmaDelta(old_archive, new_archive).size());
 }
 
 // sfxpack diff gives up a form as soon as it is larger than one already made: each encoder asks
@@ -188,6 +196,45 @@ TEST(Delta, ADeltaThatDoesNotFitIsRefused) {
   try {
     EXPECT_NE(Rebuild(old, flipped, fresh.size()), fresh);
   } catch (const std::exception&) {
+  }
+}
+
+// The table of stored stretches is checked whole before anything is decoded or allocated.
+TEST(Delta, AStretchTableThatDoesNotFitIsRefused) {
+  const std::vector<uint8_t> old = ArchiveBytes(1);
+  const std::vector<uint8_t> lzma_body = EncodeLzmaAfter(old, std::vector<uint8_t>(100, 'x'));
+  // Method 3 with Table, Stored and the LZMA data of 100 coded bytes.
+  const auto delta = [&](std::vector<uint8_t> table, std::size_t stored) {
+    std::vector<uint8_t> bytes{kDeltaLzmaStoredStretches};
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    bytes.insert(bytes.end(), stored, uint8_t{0xEE});
+    bytes.insert(bytes.end(), lzma_body.begin(), lzma_body.end());
+    return bytes;
+  };
+  std::vector<uint8_t> expected(100, 'x');
+  expected.insert(expected.begin() + 40, 7, uint8_t{0xEE});
+  expected.insert(expected.end(), 3, uint8_t{0xEE});
+  // Two stretches: 7 bytes after 40 coded ones, and 3 at the end after the other 60.
+  ASSERT_EQ(Rebuild(old, delta({2, 40, 7, 60, 3}, 10), 110), expected);
+  ASSERT_EQ(Rebuild(old, delta({0}, 0), 100), std::vector<uint8_t>(100, 'x'));
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Delta;
+    uint64_t NewSize;
+  };
+  const Case cases[] = {
+      {"no table", {kDeltaLzmaStoredStretches}, 100},
+      {"more stretches than the body could name", delta({0x80, 0x80, 0x04}, 0), 100},
+      {"a stretch of no bytes", delta({1, 10, 0}, 0), 100},
+      {"stretches beyond the new file", delta({1, 10, 0x80, 0x01}, 128), 110},
+      {"gaps beyond the coded bytes", delta({2, 40, 7, 61, 3}, 10), 110},
+      {"stored bytes cut short", delta({2, 40, 7, 60, 3}, 9), 110},
+      {"a number of more than 64 bits", delta({1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 1}, 1), 101},
+      {"a number that does not end", {kDeltaLzmaStoredStretches, 1, 0x80}, 100},
+      {"coded part of another size", delta({2, 40, 7, 60, 3}, 10), 111},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(FailureMessage([&] { Rebuild(old, each.Delta, each.NewSize); }), kDamaged) << each.Name;
   }
 }
 

@@ -12,14 +12,19 @@
 namespace sfx {
 
 // Stubs of earlier releases, by what their mark names.
-enum class StubAge { BeforeDeltas, BeforeItemTable, Current };
+enum class StubAge { BeforeDeltas, BeforeItemTable, BeforeStoredStretches, Current };
 
 inline std::vector<uint8_t> TestStub(StubAge age = StubAge::Current) {
   const std::span<const uint8_t> tiny(kTinyPe);
   ResourceList resources = ReadResources(PeImage(tiny));
   std::vector<uint8_t> mark(kStubMarkText.begin(), kStubMarkText.end());
   if (age != StubAge::BeforeDeltas) mark.insert(mark.end(), kStubDeltaFeature.begin(), kStubDeltaFeature.end());
-  if (age == StubAge::Current) mark.insert(mark.end(), kStubItemTableFeature.begin(), kStubItemTableFeature.end());
+  if (age >= StubAge::BeforeStoredStretches) {
+    mark.insert(mark.end(), kStubItemTableFeature.begin(), kStubItemTableFeature.end());
+  }
+  if (age == StubAge::Current) {
+    mark.insert(mark.end(), kStubStoredStretchFeature.begin(), kStubStoredStretchFeature.end());
+  }
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named(kStubMarkName), .Data = mark});
   return PeWithResources(tiny, resources);
 }

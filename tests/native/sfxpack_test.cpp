@@ -22,6 +22,7 @@
 #include "authoring/package_writer.h"
 #include "authoring/patch_writer.h"
 #include "authoring/pe_embed.h"
+#include "common/archive_bytes.h"
 #include "engine/byte_patch_data.h"
 #include "engine/item_data.h"
 #include "package/update_file.h"
@@ -603,6 +604,39 @@ struct FullForms {
   }
 };
 
+// An archive whose entries were rebuilt: diff ships it as a delta that stores the rebuilt
+// entries as they are, which only a stub that applies such deltas may carry.
+TEST(Sfxpack, RebuiltArchivesTravelAsDeltasWithStoredStretches) {
+  TempDir dir;
+  const std::vector<uint8_t> archive = ArchiveBytes(1);
+  const std::vector<uint8_t> archive_2 = ArchiveBytes(2);
+  dir.Write("old/lib.jar", Text(archive));
+  dir.Write("new/lib.jar", Text(archive_2));
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
+  ASSERT_EQ(Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("u.manifest")}).Code, 0);
+  const std::string manifest = Text(ReadWholeFile(dir.File("u.manifest")));
+  EXPECT_NE(manifest.find("name = lib.jar\naction = delta\nfrom = old/lib.jar\nto = new/lib.jar\nmethod = lzma-stored\n"),
+            std::string::npos)
+      << manifest;
+
+  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeStoredStretches));
+  const Result refused = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", old_stub});
+  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before deltas with stored stretches, "
+                         "which it would refuse as damaged: use the sfxpatch.exe that comes with this sfxpack\n");
+  EXPECT_FALSE(fs::exists(dir.File("setup.exe")));
+  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+  const LoadedInstaller installer = LoadInstaller(dir.File("setup.exe"));
+  const TFileItem& item = installer.Update.Items.at(0);
+  EXPECT_EQ(item.Data[0], kDeltaLzmaStoredStretches);
+  const Result inspect = Sfxpack({"inspect", dir.File("setup.exe")});
+  EXPECT_NE(inspect.Out.find("delta by lzma-stored, " + std::to_string(item.DataSize) + " bytes stored, " +
+                             std::to_string(archive_2.size()) + " rebuilt\n"),
+            std::string::npos)
+      << inspect.Out;
+  const Result verified = Sfxpack({"verify", dir.File("old"), dir.File("new"), dir.File("setup.exe")});
+  EXPECT_EQ(verified.Code, 0) << verified.Err;
+}
+
 // A form is given up as soon as it is larger than one already made; the form diff picks, and
 // its size, stay what making every form in full gives (of equal ones, the replacement before
 // the byte patch before a delta, and the first delta method), and every size it lists is true.
@@ -631,6 +665,7 @@ TEST(Sfxpack, FormsGivenUpEarlyLeaveTheChoiceAsMakingEveryForm) {
       {"new content that compresses well", program, text},
       {"from nothing", {}, program},
       {"to nothing", program, {}},
+      {"archive with rebuilt entries", ArchiveBytes(1), ArchiveBytes(2)},
   };
   for (const Case& c : cases) {
     const FullForms full(c.Old, c.New);

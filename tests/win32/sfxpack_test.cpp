@@ -15,6 +15,7 @@
 #include "authoring/code_page.h"
 #include "base/byte_reader.h"
 #include "base/cp1251.h"
+#include "common/archive_bytes.h"
 #include "common/failure_message.h"
 #include "driver/driver.h"
 #include "engine/byte_patch_win32.h"
@@ -303,8 +304,9 @@ TEST(Sfxpack, CodePagesAgreeWithTheSystem) {
 }
 
 // A product folder in two versions, as a vendor has them: sfxpack.exe diffs them, picking each
-// changed file's smallest form (a delta for a program whose code moved, a byte patch for a
-// small change in place, the compressed file for a small text), builds the installer and
+// changed file's smallest form (a delta for a program whose code moved, one with stored
+// stretches for an archive whose entries were rebuilt, a byte patch for a small change in
+// place, the compressed file for a small text), builds the installer and
 // verifies it; the installer, run without pages on a copy of the old folder, leaves the new
 // one byte for byte. On a customer's folder whose program is another version, that program is
 // left untouched and the run says so in its exit code.
@@ -322,10 +324,10 @@ TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
   data_2[7777] ^= 0xFF;
   const auto bytes = [](std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); };
   const std::map<std::string, std::vector<uint8_t>> old_files = {
-      {"app.exe", program}, {"data.bin", data}, {"readme.txt", bytes("version 1")},
+      {"app.exe", program}, {"lib.jar", ArchiveBytes(1)}, {"data.bin", data}, {"readme.txt", bytes("version 1")},
       {"gone.txt", bytes("gone")}, {"same.txt", bytes("same")}};
   const std::map<std::string, std::vector<uint8_t>> new_files = {
-      {"app.exe", program_2}, {"data.bin", data_2}, {"readme.txt", bytes("version 2")},
+      {"app.exe", program_2}, {"lib.jar", ArchiveBytes(2)}, {"data.bin", data_2}, {"readme.txt", bytes("version 2")},
       {"docs\\added.txt", bytes("added")}, {"same.txt", bytes("same")}};
   const auto write_folder = [](const std::string& root, const std::map<std::string, std::vector<uint8_t>>& files) {
     CreateDirectoryA(root.c_str(), nullptr);
@@ -340,7 +342,9 @@ TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
   const std::string installer = folder.File("setup.exe");
   ASSERT_EQ(RunSfxpack("diff " + Quoted(folder.File("old")) + " " + Quoted(folder.File("new")) + " -o " + Quoted(manifest)), 0u);
   const std::string text = Text(ReadFileBytes(manifest));
-  for (const char* form : {"name = app.exe\naction = delta\n", "name = data.bin\naction = bytes\n",
+  for (const char* form : {"name = app.exe\naction = delta\n", "name = lib.jar\naction = delta\n",
+                           "method = lzma-stored\n",
+                           "name = data.bin\naction = bytes\n",
                            "name = readme.txt\naction = replace\n", "name = added.txt\naction = replace\n",
                            "name = gone.txt\naction = delete\n"}) {
     EXPECT_NE(text.find(form), std::string::npos) << form << text;
@@ -357,7 +361,8 @@ TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
   RemoveDirectoryA((product + "docs").c_str());
   EXPECT_EQ(install(product), 0u);
   for (const auto& [name, content] : new_files) EXPECT_EQ(ReadFileBytes(product + name), content) << name;
-  EXPECT_EQ(FolderNames(product), (std::set<std::string>{"app.exe", "data.bin", "docs", "readme.txt", "same.txt"}));
+  EXPECT_EQ(FolderNames(product),
+            (std::set<std::string>{"app.exe", "data.bin", "docs", "lib.jar", "readme.txt", "same.txt"}));
   EXPECT_EQ(FolderNames(product + "docs\\"), std::set<std::string>{"added.txt"});
 
   const std::string customer = folder.File("customer\\");

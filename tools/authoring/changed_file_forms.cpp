@@ -6,6 +6,7 @@
 #include "authoring/delta_encode.h"
 #include "authoring/lzma_encode.h"
 #include "authoring/side_by_side.h"
+#include "authoring/stored_stretches.h"
 
 namespace sfx {
 namespace {
@@ -63,11 +64,15 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
     case 1:
       // The copy-add delta first: it wins for most programs. The LZMA delta's pass over the
       // old file then runs beside it, and its coding mostly finds it made.
-      static_assert(kDeltaMethods.size() == 2, "every delta method is made here");
-      for (const uint8_t method : {kDeltaCopyAdd, kDeltaLzmaAfterOld}) {
-        const std::size_t index = IndexOf(method);
-        pieces.push_back(Piece(2 + index, [this, index] { MeasureDelta(index); }));
-      }
+      static_assert(kDeltaMethods.size() == 3, "every delta method is made here");
+      pieces.push_back(Piece(2 + IndexOf(kDeltaCopyAdd), [this] { MeasureDelta(IndexOf(kDeltaCopyAdd)); }));
+      pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaAfterOld), [this] {
+        if (WorthStoringStretches(fresh_)) {
+          MeasureLzmaDeltaInFull();
+        } else {
+          MeasureDelta(IndexOf(kDeltaLzmaAfterOld));
+        }
+      }));
       pieces.push_back(Piece(1, [this] {
         if (failures_[1]) return;  // no byte patch to store
         forms_.BytePatch = StoredSize(byte_patch_);
@@ -76,6 +81,10 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
       }));
       break;
     case 2:
+      // The delta with stored stretches, from the LZMA delta made in full for it.
+      if (!lzma_delta_.empty()) {
+        pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaStoredStretches), [this] { MeasureStoredStretchDelta(); }));
+      }
       // The compressed file wins least often, when every other form is large.
       pieces.push_back(Piece(0, [this] {
         forms_.Replacement = StoredSize(fresh_);
@@ -126,6 +135,28 @@ void FormMeasure::MeasureDelta(std::size_t method) {
     Bound(*deltas_[method]);
   } else if (given_up.Over) {
     deltas_[method] = given_up;
+  }
+}
+
+void FormMeasure::MeasureLzmaDeltaInFull() {
+  std::optional<std::vector<uint8_t>> delta = MakeDelta(old_, fresh_, kDeltaLzmaAfterOld);
+  if (!delta) return;
+  deltas_[IndexOf(kDeltaLzmaAfterOld)] = FormSize{delta->size()};
+  Bound(delta->size());
+  lzma_delta_ = std::move(*delta);
+}
+
+void FormMeasure::MeasureStoredStretchDelta() {
+  FormSize given_up;
+  const std::optional<std::vector<uint8_t>> delta = StoredStretchDeltaFrom(
+      old_, fresh_, lzma_delta_, [&](uint64_t size_so_far) { return PassesSmallest(size_so_far, given_up); });
+  lzma_delta_ = {};
+  std::optional<FormSize>& size = deltas_[IndexOf(kDeltaLzmaStoredStretches)];
+  if (delta) {
+    size = FormSize{delta->size()};
+    Bound(*size);
+  } else if (given_up.Over) {
+    size = given_up;
   }
 }
 

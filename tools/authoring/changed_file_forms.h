@@ -45,7 +45,8 @@ struct ChangedFileForms {
 // begins. A piece gives up as soon as its form is larger than one already made, or than a
 // bound on one (the new file's size, the byte patch's), so the stages make the forms that
 // usually win first: the byte patch (a bound at once), then the deltas and the byte patch
-// compressed, then the compressed file. The choice is the same in any order. Old and New must
+// compressed, then the compressed file and the delta with stored stretches (made from the LZMA
+// delta, which then runs in full). The choice is the same in any order. Old and New must
 // stay in place until the pieces have run.
 class FormMeasure {
  public:
@@ -72,6 +73,10 @@ class FormMeasure {
   // "compress = lzma").
   FormSize StoredSize(std::span<const uint8_t> data) const;
   void MeasureDelta(std::size_t method);
+  // The LZMA delta without a watch, kept for the delta with stored stretches, which it shows
+  // where to store: made for a new file that holds compressed data.
+  void MeasureLzmaDeltaInFull();
+  void MeasureStoredStretchDelta();
   // Runs a piece, keeping its failure for Forms.
   std::function<void()> Piece(std::size_t form, std::function<void()> work);
 
@@ -83,6 +88,7 @@ class FormMeasure {
   std::vector<uint8_t> byte_patch_;
   ChangedFileForms forms_;
   std::vector<std::optional<FormSize>> deltas_;
+  std::vector<uint8_t> lzma_delta_;  // made in full, for the stretches; empty otherwise
   // By form: the replacement, the byte patch, each delta method.
   std::vector<std::exception_ptr> failures_;
 };

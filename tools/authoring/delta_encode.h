@@ -18,9 +18,9 @@ struct DeltaMethodName {
   uint8_t Method;
 };
 
-inline constexpr std::array<DeltaMethodName, 2> kDeltaMethods = {{{"lzma", kDeltaLzmaAfterOld},
-                                                                   {"copy-add", kDeltaCopyAdd}}};
-inline constexpr const char* kDeltaMethodList = "lzma or copy-add";
+inline constexpr std::array<DeltaMethodName, 3> kDeltaMethods = {
+    {{"lzma", kDeltaLzmaAfterOld}, {"copy-add", kDeltaCopyAdd}, {"lzma-stored", kDeltaLzmaStoredStretches}}};
+inline constexpr const char* kDeltaMethodList = "lzma, copy-add or lzma-stored";
 
 std::string_view DeltaMethodNameOf(uint8_t method);
 
@@ -31,11 +31,17 @@ std::string_view DeltaMethodNameOf(uint8_t method);
 inline constexpr uint64_t kLargestLzmaDeltaFiles = 32u << 20;
 
 // The delta from Old to New by Method, the method byte first; nothing when the method cannot
-// take files of these sizes (LZMA after the old file: the two together at most
-// kLargestLzmaDeltaFiles; copy-add: the old file under 2 GB), or once Watch (asked about the
-// delta's size so far, the method byte included) stops it.
+// take files of these sizes (LZMA after the old file, with stored stretches or without: the
+// two together at most kLargestLzmaDeltaFiles; copy-add: the old file under 2 GB), or once
+// Watch (asked about the delta's size so far, the method byte included) stops it.
 std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
                                               uint8_t method, const OutputWatch& watch = {});
+
+// The delta with stored stretches made from Lzma_delta, the files' delta by kDeltaLzmaAfterOld
+// (whose coding shows where LZMA spends more than a byte on a byte); otherwise as MakeDelta.
+std::optional<std::vector<uint8_t>> StoredStretchDeltaFrom(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                                           std::span<const uint8_t> lzma_delta,
+                                                           const OutputWatch& watch = {});
 
 // The smallest delta that any method makes (Only: just that one); nothing when none can take
 // the files.

@@ -43,4 +43,8 @@ bool StubAppliesDeltas(std::span<const uint8_t> file) { return StubMarkNames(fil
 
 bool StubReadsItemTable(std::span<const uint8_t> file) { return StubMarkNames(file, kStubItemTableFeature); }
 
+bool StubAppliesStoredStretches(std::span<const uint8_t> file) {
+  return StubMarkNames(file, kStubStoredStretchFeature);
+}
+
 }  // namespace sfx

@@ -13,6 +13,7 @@ inline constexpr std::string_view kStubMarkName = "SFXSTUB";
 inline constexpr std::string_view kStubMarkText = "sfxpatch installer stub";
 inline constexpr std::string_view kStubDeltaFeature = "; delta items";
 inline constexpr std::string_view kStubItemTableFeature = "; item table";
+inline constexpr std::string_view kStubStoredStretchFeature = "; stored stretches";
 
 // True when File is a PE file whose resources carry the stub's mark. Never throws: a file
 // that does not hold together is no stub.
@@ -25,5 +26,9 @@ bool StubAppliesDeltas(std::span<const uint8_t> file);
 // True when File is a stub (or an installer) that reads a package's item table: an older one
 // would find no items in such a package.
 bool StubReadsItemTable(std::span<const uint8_t> file);
+
+// True when File is a stub (or an installer) that applies deltas with stored stretches: an
+// older one would refuse them as damaged.
+bool StubAppliesStoredStretches(std::span<const uint8_t> file);
 
 }  // namespace sfx

@@ -18,6 +18,8 @@
 #include "authoring/pe_embed.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
+#include "engine/delta_data.h"
+#include "engine/item_data.h"
 #include "package/update_file.h"
 #include "sfxpack_usage.h"
 #include "terminal_progress.h"
@@ -61,8 +63,9 @@ std::vector<uint8_t> ReadStub(const std::string& path) {
 }
 
 // The package as the installer would load it: one that it would refuse is refused here, and
-// so is one that the stub would misread: delta items for a stub that would pass over them, or
-// an item table for one that would find no items.
+// so is one that the stub would misread: delta items for a stub that would pass over them, an
+// item table for one that would find no items, or deltas with stored stretches for one that
+// would refuse them as damaged.
 void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name, std::span<const uint8_t> stub,
                        const std::string& stub_name) {
   TUpdateFile update;
@@ -79,6 +82,14 @@ void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name
   if (update.ItemsInTable() && !StubReadsItemTable(stub)) {
     throw Error(stub_name + " is an installer stub from before item tables, which would find no items in this "
                             "package: use the sfxpatch.exe that comes with this sfxpack");
+  }
+  const bool stored_stretches = std::any_of(update.Items.begin(), update.Items.end(), [](const TFileItem& item) {
+    return item.Action == ActionRebuildFile && item.Codec == kCodecStored && !item.Data.empty() &&
+           item.Data[0] == kDeltaLzmaStoredStretches;
+  });
+  if (stored_stretches && !StubAppliesStoredStretches(stub)) {
+    throw Error(stub_name + " is an installer stub from before deltas with stored stretches, which it would "
+                            "refuse as damaged: use the sfxpatch.exe that comes with this sfxpack");
   }
 }
 
