@@ -62,6 +62,9 @@ TEST(Delta, TheNewFileIsRebuiltFromTheOldOneAndASmallDelta) {
     std::vector<uint8_t> Old, New;
   };
   const std::vector<uint8_t> program = Program(200000, 1);
+  std::vector<uint8_t> noise(30000);
+  std::mt19937 random(4);
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
   const Case cases[] = {
       {"next version", program, NextVersion(program)},
       {"same file", program, program},
@@ -70,6 +73,7 @@ TEST(Delta, TheNewFileIsRebuiltFromTheOldOneAndASmallDelta) {
       {"both empty", {}, {}},
       {"one byte each", {7}, {8}},
       {"archive with rebuilt entries", ArchiveBytes(1), ArchiveBytes(2)},
+      {"nothing but new compressed data", program, noise},
   };
   for (const Case& each : cases) {
     for (const DeltaMethodName& method : kDeltaMethods) {

@@ -1,7 +1,7 @@
 #include "authoring/lzma_bit_costs.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "engine/item_data.h"

@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kEntropyBlock = 1024;
 constexpr double kCompressedBits = 7.5;
 
-// What naming a stretch in the table costs, and what LZMA loses at its edges, in bits:
-// measured on Java archives between 56 and 80 made the same.
+// What a stretch costs beyond its bytes, in bits: its two numbers in the table, and what LZMA
+// loses at its edges. On Java archives any value from 56 to 80 came out the same.
 constexpr double kStretchCost = 64;
 
 void PutNumber(std::vector<uint8_t>& out, uint64_t value) {
