@@ -483,6 +483,17 @@ TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
   }
 }
 
+// sfxpack build of u.manifest in Dir refuses a stub of Age, which would misread the package
+// (Why), and writes nothing; with Stub it writes setup.exe.
+void BuildOnlyWithCurrentStub(TempDir& dir, StubAge age, const std::string& why, const std::string& stub) {
+  const std::string old_stub = dir.Write("old-stub.exe", TestStub(age));
+  const Result refused = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", old_stub});
+  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before " + why +
+                             ": use the sfxpatch.exe that comes with this sfxpack\n");
+  EXPECT_FALSE(fs::exists(dir.File("setup.exe")));
+  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+}
+
 // A program whose code moved: diff ships it as a delta, which build makes with both hashes and
 // inspect lists; verify applies the package to the old folder and finds the new one, and says
 // what is wrong when the package does not fit the folders it is given.
@@ -517,12 +528,7 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
             std::string::npos)
       << manifest;
   // A stub from before delta items would pass over them and report them done.
-  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeDeltas));
-  const Result refused = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", old_stub});
-  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before delta items, which it would pass "
-                         "over: use the sfxpatch.exe that comes with this sfxpack\n");
-  EXPECT_FALSE(fs::exists(dir.File("setup.exe")));
-  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+  BuildOnlyWithCurrentStub(dir, StubAge::BeforeDeltas, "delta items, which it would pass over", stub);
   const LoadedInstaller installer = LoadInstaller(dir.File("setup.exe"));
   const TUpdateFile& update = installer.Update;
   const TFileItem& app = update.Items.at(0);
@@ -619,12 +625,8 @@ TEST(Sfxpack, RebuiltArchivesTravelAsDeltasWithStoredStretches) {
             std::string::npos)
       << manifest;
 
-  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeStoredStretches));
-  const Result refused = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", old_stub});
-  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before deltas with stored stretches, "
-                         "which it would refuse as damaged: use the sfxpatch.exe that comes with this sfxpack\n");
-  EXPECT_FALSE(fs::exists(dir.File("setup.exe")));
-  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+  BuildOnlyWithCurrentStub(dir, StubAge::BeforeStoredStretches,
+                           "deltas with stored stretches, which it would refuse as damaged", stub);
   const LoadedInstaller installer = LoadInstaller(dir.File("setup.exe"));
   const TFileItem& item = installer.Update.Items.at(0);
   EXPECT_EQ(item.Data[0], kDeltaLzmaStoredStretches);
