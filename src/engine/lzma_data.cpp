@@ -47,31 +47,13 @@ void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
   tables.Start(buffer.get(), window, preset);
 
   std::span<const uint8_t> input = stored.subspan(kLzmaHeaderSize);
+  // Once even for no bytes: an empty stream must still end where the data does.
   std::size_t remaining = decoded_size;
-  for (;;) {
-    if (state.dicPos == window) state.dicPos = 0;
-    const std::size_t start = state.dicPos;
-    const std::size_t piece = std::min(window - start, remaining);
-    // Only the piece that ends the data must end the stream.
-    const ELzmaFinishMode finish = piece == remaining ? LZMA_FINISH_END : LZMA_FINISH_ANY;
-    SizeT consumed = input.size();
-    ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-    const SRes result = LzmaDec_DecodeToDic(&state, start + piece, input.data(), &consumed, finish, &status);
-    input = input.subspan(consumed);
-    const std::size_t produced = state.dicPos - start;
-    if (result != SZ_OK || produced > remaining) ThrowDamagedData();
-    if (produced != 0) sink(std::span<const uint8_t>(buffer.get() + start, produced));
-    remaining -= produced;
-    if (remaining == 0) {
-      const bool finished =
-          status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK;
-      if (!finished || !input.empty()) ThrowDamagedData();
-      return;
-    }
-    // A stream that ends, or data that runs out, before the declared size.
-    if (status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_NEEDS_MORE_INPUT) ThrowDamagedData();
-    if (produced == 0 && consumed == 0) ThrowDamagedData();
-  }
+  do {
+    const std::span<const uint8_t> piece = tables.DecodePiece(input, remaining);
+    if (!piece.empty()) sink(piece);
+    remaining -= piece.size();
+  } while (remaining != 0);
 }
 
 }  // namespace sfx

@@ -34,6 +34,14 @@ class LzmaDecoderState {
   // must fit in the window.
   void Start(uint8_t* window, std::size_t size, std::span<const uint8_t> preset = {});
 
+  // Decodes the next piece of the stream into the window: after what was decoded before, or
+  // from the window's start once that reaches its end; at most Remaining bytes, the last
+  // Remaining of the stream, which must end exactly with them and with Input. Input moves past
+  // what the decoder took. The piece, in the window (empty when the decoder only took input);
+  // a stream that is damaged, cut short or that ends early raises "The update data is
+  // damaged".
+  std::span<const uint8_t> DecodePiece(std::span<const uint8_t>& input, uint64_t remaining);
+
  private:
   CLzmaDec state_;
 };

@@ -47,28 +47,10 @@ void LzmaStreamReader::Read(std::span<uint8_t> out) {
 }
 
 void LzmaStreamReader::DecodeMore() {
-  CLzmaDec& state = decoder_->State();
-  // The window starts over only once everything in it has been handed out.
-  if (state.dicPos == window_size_) state.dicPos = read_position_ = 0;
-  const std::size_t start = state.dicPos;
-  const uint64_t undecoded = decoded_size_ - decoded_;
-  const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(window_size_ - start, undecoded));
-  // Only the piece that ends the stream must end it.
-  const ELzmaFinishMode finish = piece == undecoded ? LZMA_FINISH_END : LZMA_FINISH_ANY;
-  SizeT consumed = input_.size();
-  ELzmaStatus status = LZMA_STATUS_NOT_SPECIFIED;
-  const SRes result = LzmaDec_DecodeToDic(&state, start + piece, input_.data(), &consumed, finish, &status);
-  input_ = input_.subspan(consumed);
-  const std::size_t produced = state.dicPos - start;
-  if (result != SZ_OK || produced > piece || (produced == 0 && consumed == 0)) ThrowDamagedData();
-  decoded_ += produced;
-  if (decoded_ == decoded_size_) {
-    // The stream ends exactly with its last byte and at the data's end.
-    const bool finished = status == LZMA_STATUS_FINISHED_WITH_MARK || status == LZMA_STATUS_MAYBE_FINISHED_WITHOUT_MARK;
-    if (!finished || !input_.empty()) ThrowDamagedData();
-  } else if (status == LZMA_STATUS_FINISHED_WITH_MARK) {
-    ThrowDamagedData();
-  }
+  // Called once everything decoded has been handed out: the new piece is all there is to read.
+  const std::span<const uint8_t> piece = decoder_->DecodePiece(input_, decoded_size_ - decoded_);
+  read_position_ = static_cast<std::size_t>(piece.data() - window_.get());
+  decoded_ += piece.size();
 }
 
 void LzmaStreamReader::CheckAllRead() const {
