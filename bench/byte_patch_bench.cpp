@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "authoring/patch_writer.h"
-#include "engine/byte_patch_data.h"
+#include "authoring/codec/patch_writer.h"
+#include "codec/byte_patch_data.h"
 #include "engine/paged_writer.h"
 
 namespace {

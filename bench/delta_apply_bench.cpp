@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "authoring/delta_encode.h"
-#include "engine/delta_data.h"
+#include "authoring/codec/delta_encode.h"
+#include "codec/delta_data.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "authoring/file_io.h"
-#include "authoring/package_writer.h"
-#include "authoring/update_source.h"
+#include "authoring/manifest/update_source.h"
+#include "authoring/package/package_writer.h"
+#include "authoring/platform/file_io.h"
 #include "base/byte_writer.h"
 #include "base/error.h"
 #include "package/lame_ini.h"

@@ -20,7 +20,7 @@ target_include_directories(sfx_lzma_decoder SYSTEM INTERFACE ${SFX_LZMA_SDK_HEAD
 
 # The encoder: only sfxpack needs it, single-threaded. Its source is compiled through a file of
 # ours that adds encoding after a preset dictionary (sfxpack's deltas).
-set(SFX_LZMA_AFTER_PRESET ${CMAKE_SOURCE_DIR}/tools/authoring/lzma_after_preset.c)
+set(SFX_LZMA_AFTER_PRESET ${CMAKE_SOURCE_DIR}/tools/authoring/codec/lzma_after_preset.c)
 set_source_files_properties(${SFX_LZMA_AFTER_PRESET} PROPERTIES COMPILE_OPTIONS -w)
 add_library(sfx_lzma_encoder STATIC ${SFX_LZMA_AFTER_PRESET} ${SFX_LZMA_SDK}/LzFind.c)
 target_compile_definitions(sfx_lzma_encoder PRIVATE _7ZIP_ST SFX_LZMA_ENC_SOURCE="${SFX_LZMA_SDK}/LzmaEnc.c")

@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "authoring/memory_file.h"
+#include "authoring/package/memory_file.h"
 #include "base/error.h"
-#include "engine/byte_patch_data.h"
+#include "codec/byte_patch_data.h"
 #include "engine/paged_writer.h"
 
 namespace {

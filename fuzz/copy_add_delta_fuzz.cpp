@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "engine/copy_add_delta.h"
-#include "engine/item_refusal.h"
+#include "codec/copy_add_delta.h"
+#include "codec/item_refusal.h"
 
 namespace {
 

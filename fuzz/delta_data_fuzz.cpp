@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/delta_data.h"
-#include "engine/item_refusal.h"
+#include "codec/delta_data.h"
+#include "codec/item_refusal.h"
 
 namespace {
 

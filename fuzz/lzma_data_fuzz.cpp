@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "engine/item_refusal.h"
-#include "engine/lzma_data.h"
+#include "codec/item_refusal.h"
+#include "codec/lzma_data.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "authoring/manifest.h"
+#include "authoring/manifest/manifest.h"
 #include "base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "authoring/package_listing.h"
+#include "authoring/package/package_listing.h"
 #include "base/error.h"
 #include "package/lame_ini.h"
 

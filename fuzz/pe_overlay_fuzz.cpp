@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "authoring/memory_file.h"
+#include "authoring/package/memory_file.h"
 #include "base/error.h"
-#include "engine/pe_headers.h"
-#include "engine/pe_overlay.h"
+#include "pe/pe_headers.h"
+#include "pe/pe_overlay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<uint8_t> input(data, data + size);

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "base/error.h"
-#include "engine/resource_patch_data.h"
+#include "codec/resource_patch_data.h"
 
 namespace {
 

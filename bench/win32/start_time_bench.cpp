@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "authoring/package_writer.h"
-#include "authoring/update_source.h"
+#include "authoring/manifest/update_source.h"
+#include "authoring/package/package_writer.h"
 #include "bench_clock.h"
 #include "driver/driver.h"
 

@@ -5,12 +5,12 @@
 #include "base/error.h"
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
-#include "engine/byte_patch_data.h"
+#include "codec/byte_patch_data.h"
 #include "engine/full_path_win32.h"
-#include "engine/in_place_change_win32.h"
 #include "engine/handle_file_win32.h"
+#include "engine/in_place_change_win32.h"
 #include "engine/paged_writer.h"
-#include "engine/patch_data.h"
+#include "package/patch_data.h"
 
 namespace sfx {
 

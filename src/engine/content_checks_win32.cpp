@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "base/cp1251.h"
+#include "codec/item_refusal.h"
 #include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/file_failure_win32.h"
-#include "engine/item_data.h"
-#include "engine/item_refusal.h"
-#include "engine/patch_data.h"
+#include "package/item_data.h"
+#include "package/patch_data.h"
 
 namespace sfx {
 

@@ -3,7 +3,7 @@
 // names its position, so nothing depends on the handle's file pointer.
 #include <windows.h>
 
-#include "engine/random_access_file.h"
+#include "base/random_access_file.h"
 
 namespace sfx {
 

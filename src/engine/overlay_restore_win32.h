@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "engine/contained_target_win32.h"
-#include "engine/pe_overlay.h"
+#include "pe/pe_overlay.h"
 
 namespace sfx {
 

@@ -5,8 +5,8 @@
 // million.
 #include <cstddef>
 
-#include "engine/byte_patch_data.h"
-#include "engine/random_access_file.h"
+#include "base/random_access_file.h"
+#include "codec/byte_patch_data.h"
 
 namespace sfx {
 

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "base/error.h"
+#include "codec/delta_data.h"
 #include "engine/content_checks_win32.h"
-#include "engine/delta_data.h"
 #include "engine/file_actions_win32.h"
 #include "engine/file_failure_win32.h"
-#include "engine/item_data.h"
-#include "engine/patch_data.h"
+#include "package/item_data.h"
+#include "package/patch_data.h"
 
 namespace sfx {
 namespace {

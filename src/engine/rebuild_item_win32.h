@@ -1,6 +1,6 @@
 #pragma once
 // The rebuild action of an item: the target's new content is made from its present content
-// and the item's delta (engine/delta_data.h).
+// and the item's delta (codec/delta_data.h).
 #include "engine/contained_target_win32.h"
 #include "package/update_file.h"
 

@@ -1,10 +1,10 @@
 #include "engine/replace_item_win32.h"
 
+#include "codec/lzma_data.h"
 #include "engine/content_checks_win32.h"
 #include "engine/file_actions_win32.h"
-#include "engine/item_data.h"
-#include "engine/lzma_data.h"
-#include "engine/patch_data.h"
+#include "package/item_data.h"
+#include "package/patch_data.h"
 
 namespace sfx {
 

@@ -11,14 +11,14 @@
 #include "base/path_text.h"
 #include "base/system_error_win32.h"
 #include "base/unique_handle_win32.h"
+#include "codec/resource_patch_data.h"
 #include "engine/full_path_win32.h"
 #include "engine/handle_file_win32.h"
 #include "engine/in_place_change_win32.h"
 #include "engine/new_file_beside_win32.h"
 #include "engine/overlay_restore_win32.h"
-#include "engine/patch_data.h"
-#include "engine/pe_overlay.h"
-#include "engine/resource_patch_data.h"
+#include "package/patch_data.h"
+#include "pe/pe_overlay.h"
 
 namespace sfx {
 namespace {

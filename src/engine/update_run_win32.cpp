@@ -12,16 +12,16 @@
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/text.h"
+#include "codec/item_refusal.h"
 #include "engine/byte_patch_win32.h"
 #include "engine/contained_target_win32.h"
 #include "engine/content_checks_win32.h"
 #include "engine/file_actions_win32.h"
-#include "engine/item_data.h"
-#include "engine/item_refusal.h"
 #include "engine/rebuild_item_win32.h"
 #include "engine/replace_item_win32.h"
 #include "engine/resource_patch_win32.h"
 #include "engine/target_path_win32.h"
+#include "package/item_data.h"
 
 namespace sfx {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
-#include "engine/lzma_data.h"
+#include "codec/lzma_data.h"
 #include "package/lame_ini.h"
 
 namespace sfx {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/byte_reader.h"
-#include "engine/lzma_data.h"
+#include "codec/lzma_data.h"
 #include "package/picture.h"
 
 namespace sfx {
@@ -34,7 +34,7 @@ struct TFileItem {
   uint8_t CheckCRC = 0;
   int32_t Size = 0;
   int32_t CRC = 0;
-  // How Data is stored: 0 as it is, 1 LZMA-compressed, to DecodedSize bytes (engine/item_data.h).
+  // How Data is stored: 0 as it is, 1 LZMA-compressed, to DecodedSize bytes (package/item_data.h).
   int32_t Codec = 0;
   int32_t DecodedSize = 0;
   // SHA-256 of the target as it must be before the item and after it: 32 bytes each, or
@@ -77,7 +77,7 @@ class TUpdateFile {
   //
   // A compact package keeps its items in an item table instead of a section each: the
   // settings' "ItemTable" is the item sections, as a container file of their own, compressed
-  // as item data is (engine/lzma_data.h) to "ItemTableSize" bytes. There an item has no Data
+  // as item data is (codec/lzma_data.h) to "ItemTableSize" bytes. There an item has no Data
   // blob; its "DataOffset" and "DataSize" place its data in the settings' "ItemData" blob, which
   // items with the same data share. A table that does not decode is "The update data is
   // damaged"; data outside ItemData is "Invalid package: the data of UpdateItem<i> lies outside

@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "authoring/file_io.h"
-#include "authoring/pe_embed.h"
+#include "authoring/pe/pe_embed.h"
+#include "authoring/platform/file_io.h"
 
 namespace sfx::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "driver/installer_run.h"
 
-#include "authoring/package_writer.h"
+#include "authoring/package/package_writer.h"
 
 namespace sfx::test {
 

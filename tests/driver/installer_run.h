@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "authoring/update_source.h"
+#include "authoring/manifest/update_source.h"
 #include "driver/driver.h"
 
 namespace sfx::test {

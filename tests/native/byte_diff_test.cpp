@@ -3,11 +3,11 @@
 // the bytes that differ.
 #include <gtest/gtest.h>
 
-#include "authoring/byte_diff.h"
-#include "authoring/memory_file.h"
+#include "authoring/codec/byte_diff.h"
+#include "authoring/package/memory_file.h"
 #include "base/error.h"
+#include "codec/byte_patch_data.h"
 #include "common/byte_diff_cases.h"
-#include "engine/byte_patch_data.h"
 #include "engine/paged_writer.h"
 
 namespace sfx {

@@ -2,10 +2,10 @@
 
 #include "common/failure_message.h"
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/error.h"
-#include "engine/byte_patch_data.h"
-#include "engine/patch_data.h"
+#include "codec/byte_patch_data.h"
+#include "package/patch_data.h"
 
 namespace sfx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/failure_message.h"
 
-#include "authoring/code_page.h"
+#include "authoring/platform/code_page.h"
 #include "base/cp1251.h"
 
 namespace sfx {

@@ -10,11 +10,11 @@
 #include <random>
 #include <string>
 
-#include "authoring/copy_add_delta_encoder.h"
-#include "authoring/lzma_encode.h"
-#include "authoring/suffix_array.h"
+#include "authoring/codec/copy_add_delta_encoder.h"
+#include "authoring/codec/lzma_encode.h"
+#include "authoring/codec/suffix_array.h"
+#include "codec/copy_add_delta.h"
 #include "common/failure_message.h"
-#include "engine/copy_add_delta.h"
 
 // The SDK's Types.h includes <windows.h> on Windows for declarations the encoder's interface
 // never uses.

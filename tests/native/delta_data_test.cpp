@@ -7,13 +7,13 @@
 #include <functional>
 #include <random>
 
-#include "authoring/copy_add_delta_encoder.h"
-#include "authoring/delta_encode.h"
-#include "authoring/lzma_encode.h"
+#include "authoring/codec/copy_add_delta_encoder.h"
+#include "authoring/codec/delta_encode.h"
+#include "authoring/codec/lzma_encode.h"
+#include "codec/delta_data.h"
+#include "codec/lzma_data.h"
 #include "common/archive_bytes.h"
 #include "common/failure_message.h"
-#include "engine/delta_data.h"
-#include "engine/lzma_data.h"
 
 namespace sfx {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "authoring/string_encipher.h"
+#include "authoring/cipher/string_encipher.h"
 #include "base/cp1251.h"
-#include "cipher/string_cipher.h"
 #include "base/language.h"
+#include "cipher/string_cipher.h"
 #include "ui/dialog_caption.h"
 #include "ui/gui_strings.h"
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "authoring/installer_identity.h"
-#include "authoring/manifest.h"
-#include "authoring/pe_embed.h"
+#include "authoring/manifest/manifest.h"
+#include "authoring/pe/installer_identity.h"
+#include "authoring/pe/pe_embed.h"
 #include "base/byte_writer.h"
 #include "base/error.h"
 #include "sfxpack_stub_fixture.h"

@@ -3,7 +3,7 @@
 
 #include "common/failure_message.h"
 
-#include "authoring/package_writer.h"
+#include "authoring/package/package_writer.h"
 #include "base/byte_writer.h"
 #include "base/cp1251.h"
 #include "base/error.h"

@@ -5,11 +5,11 @@
 
 #include <random>
 
-#include "authoring/lzma_encode.h"
+#include "authoring/codec/lzma_encode.h"
+#include "codec/item_refusal.h"
+#include "codec/lzma_data.h"
 #include "common/failure_message.h"
-#include "engine/item_data.h"
-#include "engine/item_refusal.h"
-#include "engine/lzma_data.h"
+#include "package/item_data.h"
 
 namespace sfx {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/failure_message.h"
 
-#include "authoring/manifest.h"
+#include "authoring/manifest/manifest.h"
 #include "base/cp1251.h"
 #include "package/update_file.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <set>
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "engine/paged_writer.h"
 
 namespace sfx {

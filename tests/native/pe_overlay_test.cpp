@@ -9,14 +9,14 @@
 #include <functional>
 #include <optional>
 
-#include "authoring/memory_file.h"
-#include "authoring/pe_embed.h"
+#include "authoring/package/memory_file.h"
+#include "authoring/pe/pe_embed.h"
 #include "base/error.h"
 #include "base/little_endian.h"
 #include "common/overlay_bytes.h"
 #include "data/tiny_pe.inc"
-#include "engine/pe_headers.h"
-#include "engine/pe_overlay.h"
+#include "pe/pe_headers.h"
+#include "pe/pe_overlay.h"
 
 namespace sfx {
 namespace {

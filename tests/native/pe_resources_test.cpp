@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "authoring/pe_embed.h"
+#include "authoring/pe/pe_embed.h"
 #include "base/error.h"
 #include "common/overlay_bytes.h"
 #include "data/tiny_pe.inc"

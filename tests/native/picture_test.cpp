@@ -1,7 +1,7 @@
 // Pictures decoded from BMP file images.
 #include <gtest/gtest.h>
 
-#include "authoring/bmp_writer.h"
+#include "authoring/package/bmp_writer.h"
 #include "base/byte_writer.h"
 #include "base/error.h"
 #include "package/picture.h"

@@ -2,9 +2,9 @@
 
 #include "common/failure_message.h"
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/error.h"
-#include "engine/resource_patch_data.h"
+#include "codec/resource_patch_data.h"
 
 namespace sfx {
 namespace {

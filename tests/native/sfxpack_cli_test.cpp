@@ -9,11 +9,11 @@
 #include <random>
 #include <sstream>
 
-#include "authoring/bmp_writer.h"
-#include "authoring/content_hash.h"
-#include "authoring/file_io.h"
-#include "authoring/package_listing.h"
-#include "authoring/package_writer.h"
+#include "authoring/package/bmp_writer.h"
+#include "authoring/package/package_listing.h"
+#include "authoring/package/package_writer.h"
+#include "authoring/platform/content_hash.h"
+#include "authoring/platform/file_io.h"
 #include "sfxpack_commands.h"
 #include "sfxpack_run.h"
 #include "sfxpack_stub_fixture.h"

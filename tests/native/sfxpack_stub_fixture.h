@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "authoring/installer_stub.h"
-#include "authoring/pe_embed.h"
+#include "authoring/pe/installer_stub.h"
+#include "authoring/pe/pe_embed.h"
 #include "data/tiny_pe.inc"
 
 namespace sfx {

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "authoring/side_by_side.h"
+#include "authoring/platform/side_by_side.h"
 #include "common/failure_message.h"
 
 namespace sfx {

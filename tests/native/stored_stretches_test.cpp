@@ -4,9 +4,9 @@
 
 #include <numeric>
 
-#include "authoring/lzma_bit_costs.h"
-#include "authoring/lzma_encode.h"
-#include "authoring/stored_stretches.h"
+#include "authoring/codec/lzma_bit_costs.h"
+#include "authoring/codec/lzma_encode.h"
+#include "authoring/codec/stored_stretches.h"
 #include "common/archive_bytes.h"
 
 namespace sfx {

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "authoring/caption_key_material.h"
-#include "authoring/string_encipher.h"
-#include "authoring/twofish_key_schedule.h"
-#include "ui/default_captions.h"
+#include "authoring/cipher/caption_key_material.h"
+#include "authoring/cipher/string_encipher.h"
+#include "authoring/cipher/twofish_key_schedule.h"
 #include "base/error.h"
 #include "cipher/string_cipher.h"
+#include "ui/default_captions.h"
 
 namespace sfx {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "common/failure_message.h"
 
-#include "authoring/bmp_writer.h"
-#include "authoring/package_writer.h"
+#include "authoring/package/bmp_writer.h"
+#include "authoring/package/package_writer.h"
 #include "base/error.h"
 #include "package/update_file.h"
 

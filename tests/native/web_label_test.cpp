@@ -2,7 +2,7 @@
 // pages lay it out.
 #include <gtest/gtest.h>
 
-#include "authoring/package_writer.h"
+#include "authoring/package/package_writer.h"
 #include "base/language.h"
 #include "base/web_address.h"
 #include "common/page_tables.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "authoring/package_writer.h"
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
+#include "authoring/package/package_writer.h"
+#include "base/little_endian.h"
 #include "common/overlay_bytes.h"
 #include "driver/installer_run.h"
-#include "base/little_endian.h"
-#include "engine/pe_headers.h"
+#include "pe/pe_headers.h"
 
 namespace sfx::test {
 namespace {

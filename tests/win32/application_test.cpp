@@ -1,7 +1,7 @@
 // The interface module's start-up and shutdown, in process.
 #include <gtest/gtest.h>
 
-#include "authoring/string_encipher.h"
+#include "authoring/cipher/string_encipher.h"
 #include "driver/driver.h"
 #include "ui/application_win32.h"
 #include "ui/gui_strings.h"

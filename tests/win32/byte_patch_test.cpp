@@ -6,12 +6,12 @@
 #include <optional>
 #include <random>
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/error.h"
 #include "base/system_error_win32.h"
 #include "base/unique_handle_win32.h"
+#include "codec/byte_patch_data.h"
 #include "driver/driver.h"
-#include "engine/byte_patch_data.h"
 #include "engine/byte_patch_win32.h"
 
 namespace sfx::test {

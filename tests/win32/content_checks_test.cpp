@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "authoring/delta_encode.h"
-#include "authoring/lzma_encode.h"
-#include "authoring/patch_writer.h"
+#include "authoring/codec/delta_encode.h"
+#include "authoring/codec/lzma_encode.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/cp1251.h"
 #include "base/language.h"
+#include "codec/delta_data.h"
 #include "driver/driver.h"
 #include "driver/update_run_fixture.h"
 #include "engine/content_hash_win32.h"
-#include "engine/delta_data.h"
-#include "engine/item_data.h"
 #include "engine/update_run_win32.h"
+#include "package/item_data.h"
 
 namespace sfx::test {
 namespace {

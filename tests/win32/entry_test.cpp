@@ -2,7 +2,7 @@
 // box and exit code 1; a good package loads.
 #include <gtest/gtest.h>
 
-#include "authoring/package_writer.h"
+#include "authoring/package/package_writer.h"
 #include "driver/driver.h"
 
 namespace sfx::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/system_error_win32.h"
 #include "base/unique_handle_win32.h"
 #include "driver/installer_run.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/cp1251.h"
 #include "driver/installer_run.h"
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 
-#include "authoring/package_writer.h"
-#include "authoring/pe_embed.h"
+#include "authoring/package/package_writer.h"
+#include "authoring/pe/pe_embed.h"
 #include "driver/driver.h"
 #include "driver/resource_update_win32.h"
 

@@ -9,19 +9,19 @@
 #include <optional>
 #include <thread>
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/error.h"
 #include "base/little_endian.h"
 #include "base/system_error_win32.h"
 #include "base/unique_handle_win32.h"
+#include "codec/resource_patch_data.h"
 #include "common/overlay_bytes.h"
 #include "driver/driver.h"
 #include "engine/handle_file_win32.h"
 #include "engine/overlay_restore_win32.h"
-#include "engine/pe_headers.h"
-#include "engine/pe_overlay.h"
-#include "engine/resource_patch_data.h"
 #include "engine/resource_patch_win32.h"
+#include "pe/pe_headers.h"
+#include "pe/pe_overlay.h"
 
 namespace sfx::test {
 namespace {

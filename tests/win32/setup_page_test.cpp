@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "authoring/bmp_writer.h"
+#include "authoring/package/bmp_writer.h"
 #include "base/colours.h"
 #include "base/language.h"
 #include "base/program_folder_win32.h"

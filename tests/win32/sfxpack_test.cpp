@@ -12,7 +12,7 @@
 #include <optional>
 #include <set>
 
-#include "authoring/code_page.h"
+#include "authoring/platform/code_page.h"
 #include "base/byte_reader.h"
 #include "base/cp1251.h"
 #include "common/archive_bytes.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/package_writer.h"
+#include "authoring/package/package_writer.h"
 #include "base/cp1251.h"
 #include "driver/installer_run.h"
 

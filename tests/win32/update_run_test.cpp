@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/patch_writer.h"
+#include "authoring/codec/patch_writer.h"
 #include "base/colours.h"
 #include "base/cp1251.h"
 #include "base/language.h"

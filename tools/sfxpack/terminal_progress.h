@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "authoring/progress.h"
+#include "authoring/platform/progress.h"
 
 namespace sfx {
 

@@ -1,0 +1,111 @@
+#include "authoring/codec/delta_encode.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "authoring/codec/copy_add_delta_encoder.h"
+#include "authoring/codec/lzma_bit_costs.h"
+#include "authoring/codec/lzma_encode.h"
+#include "authoring/codec/stored_stretches.h"
+#include "authoring/pe/pe_image.h"
+#include "codec/lzma_data.h"
+
+namespace sfx {
+namespace {
+
+// Context from the position suits program code, the previous byte alone other files (text,
+// tables, archives); measured on real versions of Debian's packages.
+constexpr LzmaLiterals kProgramLiterals{.ContextBits = 1, .PositionBits = 2, .StatePositionBits = 2};
+constexpr LzmaLiterals kOtherLiterals{.ContextBits = 3, .PositionBits = 0, .StatePositionBits = 0};
+
+bool IsProgram(std::span<const uint8_t> file) {
+  constexpr uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
+  return IsPeFile(file) || (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
+}
+
+LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgram(file) ? kProgramLiterals : kOtherLiterals; }
+
+// The method byte comes before the body.
+OutputWatch BodyWatch(const OutputWatch& watch) {
+  return watch ? OutputWatch([&watch](uint64_t size_so_far) { return watch(1 + size_so_far); }) : OutputWatch();
+}
+
+bool FitsLzmaDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh) {
+  return uint64_t{old.size()} + fresh.size() <= kLargestLzmaDeltaFiles;
+}
+
+}  // namespace
+
+std::string_view DeltaMethodNameOf(uint8_t method) {
+  for (const DeltaMethodName& known : kDeltaMethods) {
+    if (known.Method == method) return known.Name;
+  }
+  return {};
+}
+
+std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                              uint8_t method, const OutputWatch& watch) {
+  const OutputWatch body_watch = BodyWatch(watch);
+  std::optional<std::vector<uint8_t>> body;
+  switch (method) {
+    case kDeltaLzmaAfterOld:
+      if (!FitsLzmaDelta(old, fresh)) return std::nullopt;
+      body = EncodeLzmaAfter(old, fresh, LiteralsFor(fresh), body_watch);
+      break;
+    case kDeltaLzmaStoredStretches:
+      if (!FitsLzmaDelta(old, fresh)) return std::nullopt;
+      return StoredStretchDeltaFrom(old, fresh, *MakeDelta(old, fresh, kDeltaLzmaAfterOld), watch);
+    case kDeltaCopyAdd:
+      if (old.size() > kLargestSuffixSorted) return std::nullopt;
+      body = MakeCopyAddDelta(old, fresh, body_watch);
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!body) return std::nullopt;
+  body->insert(body->begin(), method);
+  return body;
+}
+
+std::optional<std::vector<uint8_t>> StoredStretchDeltaFrom(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                                           std::span<const uint8_t> lzma_delta,
+                                                           const OutputWatch& watch) {
+  const std::span<const uint8_t> lzma_body = lzma_delta.subspan(1);
+  const std::vector<StoredStretch> stretches = ChooseStoredStretches(LzmaBitCosts(lzma_body, fresh.size(), old));
+  StretchSplit split = SplitAtStretches(fresh, stretches);
+  std::vector<uint8_t> body = std::move(split.Head);
+  if (stretches.empty()) {
+    // Nothing stored: the rest is the whole file, which the LZMA delta codes already.
+    body.insert(body.end(), lzma_body.begin(), lzma_body.end());
+  } else {
+    const uint64_t head_size = body.size();
+    const OutputWatch body_watch = BodyWatch(watch);
+    const std::optional<std::vector<uint8_t>> rest = EncodeLzmaAfter(
+        old, split.Rest, LiteralsFor(fresh),
+        body_watch ? OutputWatch([&](uint64_t size_so_far) { return body_watch(head_size + size_so_far); })
+                   : OutputWatch());
+    if (!rest) return std::nullopt;
+    body.insert(body.end(), rest->begin(), rest->end());
+  }
+  body.insert(body.begin(), kDeltaLzmaStoredStretches);
+  return body;
+}
+
+std::optional<std::vector<uint8_t>> SmallestDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                                  std::optional<uint8_t> only) {
+  if (only) return MakeDelta(old, fresh, *only);
+  std::optional<std::vector<uint8_t>> smallest;
+  std::optional<std::vector<uint8_t>> lzma;
+  for (const DeltaMethodName& known : kDeltaMethods) {
+    // The stored stretches come from the LZMA delta, made first.
+    static_assert(kDeltaMethods[0].Method == kDeltaLzmaAfterOld);
+    std::optional<std::vector<uint8_t>> delta = known.Method == kDeltaLzmaStoredStretches && lzma
+                                                    ? StoredStretchDeltaFrom(old, fresh, *lzma)
+                                                    : MakeDelta(old, fresh, known.Method);
+    if (known.Method == kDeltaLzmaAfterOld) lzma = delta;
+    if (delta && (!smallest || delta->size() < smallest->size())) smallest = std::move(delta);
+  }
+  return smallest;
+}
+
+}  // namespace sfx

@@ -1,0 +1,188 @@
+#include "authoring/diff/changed_file_forms.h"
+
+#include <algorithm>
+
+#include "authoring/codec/byte_diff.h"
+#include "authoring/codec/delta_encode.h"
+#include "authoring/codec/lzma_encode.h"
+#include "authoring/codec/stored_stretches.h"
+#include "authoring/platform/side_by_side.h"
+
+namespace sfx {
+namespace {
+
+// Where Method stands in kDeltaMethods.
+constexpr std::size_t IndexOf(uint8_t method) {
+  std::size_t index = 0;
+  while (index < kDeltaMethods.size() && kDeltaMethods[index].Method != method) ++index;
+  return index;
+}
+
+}  // namespace
+
+std::string FormSize::Text() const {
+  std::string text = Over ? "over " : "";
+  text += std::to_string(Bytes);
+  return text;
+}
+
+ChangedFileForm ChangedFileForms::Smallest() const {
+  if (Delta && Delta->Rank() < std::min(Replacement.Rank(), BytePatch.Rank())) return ChangedFileForm::Delta;
+  return BytePatch.Rank() < Replacement.Rank() ? ChangedFileForm::BytePatch : ChangedFileForm::Replacement;
+}
+
+std::string ChangedFileForms::Listing() const {
+  std::string line = "Stored sizes: compressed file " + Replacement.Text() + ", byte patch " + BytePatch.Text();
+  if (Delta) line += ", delta " + Delta->Text();
+  return line + " bytes.";
+}
+
+FormMeasure::FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
+    : old_(old), fresh_(fresh), smallest_(fresh.size()), deltas_(kDeltaMethods.size()),
+      failures_(2 + kDeltaMethods.size()) {}
+
+std::function<void()> FormMeasure::Piece(std::size_t form, std::function<void()> work) {
+  return [this, form, work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      failures_[form] = std::current_exception();
+    }
+  };
+}
+
+std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
+  std::vector<std::function<void()>> pieces;
+  switch (stage) {
+    case 0:
+      // Quick, and a bound for the rest: the byte patch is stored as it is at most.
+      pieces.push_back(Piece(1, [this] {
+        byte_patch_ = ComputeBytePatch(old_, fresh_);
+        Bound(byte_patch_.size());
+      }));
+      break;
+    case 1:
+      // The copy-add delta first: it wins for most programs. The LZMA delta's pass over the
+      // old file then runs beside it, and its coding mostly finds it made.
+      static_assert(kDeltaMethods.size() == 3, "every delta method is made here");
+      pieces.push_back(Piece(2 + IndexOf(kDeltaCopyAdd), [this] { MeasureDelta(IndexOf(kDeltaCopyAdd)); }));
+      pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaAfterOld), [this] {
+        if (WorthStoringStretches(fresh_)) {
+          MeasureLzmaDeltaInFull();
+        } else {
+          MeasureDelta(IndexOf(kDeltaLzmaAfterOld));
+        }
+      }));
+      pieces.push_back(Piece(1, [this] {
+        if (failures_[1]) return;  // no byte patch to store
+        forms_.BytePatch = StoredSize(byte_patch_);
+        Bound(forms_.BytePatch);
+        byte_patch_ = {};
+      }));
+      break;
+    case 2:
+      // The delta with stored stretches, from the LZMA delta made in full for it.
+      if (!lzma_delta_.empty()) {
+        pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaStoredStretches), [this] { MeasureStoredStretchDelta(); }));
+      }
+      // The compressed file wins least often, when every other form is large.
+      pieces.push_back(Piece(0, [this] {
+        forms_.Replacement = StoredSize(fresh_);
+        Bound(forms_.Replacement);
+      }));
+      break;
+    default:
+      break;
+  }
+  return pieces;
+}
+
+bool FormMeasure::PassesSmallest(uint64_t size_so_far, FormSize& given_up) const {
+  const uint64_t smallest = smallest_.load(std::memory_order_relaxed);
+  if (size_so_far <= smallest) return false;
+  given_up = {smallest, true};
+  return true;
+}
+
+void FormMeasure::Bound(const FormSize& size) {
+  if (!size.Over) Bound(size.Bytes);
+}
+
+void FormMeasure::Bound(uint64_t size) {
+  uint64_t smallest = smallest_.load(std::memory_order_relaxed);
+  while (size < smallest && !smallest_.compare_exchange_weak(smallest, size, std::memory_order_relaxed)) {
+  }
+}
+
+FormSize FormMeasure::StoredSize(std::span<const uint8_t> data) const {
+  const FormSize plain{data.size()};
+  if (data.empty()) return plain;
+  FormSize given_up;
+  // Compressed data no smaller than the data is of no use either: it is stored as it is.
+  const std::optional<std::vector<uint8_t>> compressed = EncodeLzmaData(
+      data, [&](uint64_t size_so_far) { return size_so_far >= data.size() || PassesSmallest(size_so_far, given_up); });
+  if (compressed) return {std::min<uint64_t>(data.size(), compressed->size())};
+  return given_up.Over ? given_up : plain;
+}
+
+void FormMeasure::MeasureDelta(std::size_t method) {
+  FormSize given_up;
+  const std::optional<std::vector<uint8_t>> delta =
+      MakeDelta(old_, fresh_, kDeltaMethods[method].Method,
+                [&](uint64_t size_so_far) { return PassesSmallest(size_so_far, given_up); });
+  if (delta) {
+    deltas_[method] = FormSize{delta->size()};
+    Bound(*deltas_[method]);
+  } else if (given_up.Over) {
+    deltas_[method] = given_up;
+  }
+}
+
+void FormMeasure::MeasureLzmaDeltaInFull() {
+  std::optional<std::vector<uint8_t>> delta = MakeDelta(old_, fresh_, kDeltaLzmaAfterOld);
+  if (!delta) return;
+  deltas_[IndexOf(kDeltaLzmaAfterOld)] = FormSize{delta->size()};
+  Bound(delta->size());
+  lzma_delta_ = std::move(*delta);
+}
+
+void FormMeasure::MeasureStoredStretchDelta() {
+  FormSize given_up;
+  const std::optional<std::vector<uint8_t>> delta = StoredStretchDeltaFrom(
+      old_, fresh_, lzma_delta_, [&](uint64_t size_so_far) { return PassesSmallest(size_so_far, given_up); });
+  lzma_delta_ = {};
+  std::optional<FormSize>& size = deltas_[IndexOf(kDeltaLzmaStoredStretches)];
+  if (delta) {
+    size = FormSize{delta->size()};
+    Bound(*size);
+  } else if (given_up.Over) {
+    size = given_up;
+  }
+}
+
+ChangedFileForms FormMeasure::Forms() const {
+  for (const std::exception_ptr& failure : failures_) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  ChangedFileForms forms = forms_;
+  for (std::size_t i = 0; i < deltas_.size(); ++i) {
+    const std::optional<FormSize>& delta = deltas_[i];
+    if (!delta) continue;
+    // Of equal deltas the first method's; a delta given up is larger than the one it passed.
+    if (!forms.Delta || delta->Rank() < forms.Delta->Rank()) {
+      forms.Delta = delta;
+      forms.DeltaMethod = kDeltaMethods[i].Method;
+    }
+  }
+  return forms;
+}
+
+ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh) {
+  FormMeasure measure(old, fresh);
+  // Each form is a compression of its own: on a machine of several processors they take the
+  // time of the slowest rather than of all.
+  for (int stage = 0; stage < FormMeasure::kStages; ++stage) RunSideBySide(measure.Stage(stage));
+  return measure.Forms();
+}
+
+}  // namespace sfx

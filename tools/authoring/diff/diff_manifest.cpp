@@ -1,0 +1,80 @@
+#include "authoring/diff/diff_manifest.h"
+
+#include <algorithm>
+
+#include "authoring/manifest/manifest.h"
+#include "base/error.h"
+#include "base/text.h"
+
+namespace sfx {
+namespace {
+
+bool Reads(const std::string& text) {
+  try {
+    ParseManifest(text, "");
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+// Where the items of Text begin: at the first "[item]" line, or at the comment lines right
+// above it. The size of Text when it has none.
+std::size_t ItemsStart(std::string_view text) {
+  std::size_t comments_from = std::string_view::npos;  // the first of the comment lines just seen
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = Trim(text.substr(at, end - at));
+    if (line == "[item]") return comments_from != std::string_view::npos ? comments_from : at;
+    if (line.starts_with("#")) {
+      if (comments_from == std::string_view::npos) comments_from = at;
+    } else {
+      comments_from = std::string_view::npos;
+    }
+    at = end + 1;
+  }
+  return text.size();
+}
+
+// Text without the blank lines at its end, ending in one line end.
+std::string WithoutTrailingBlankLines(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  std::string kept(text.substr(0, end));
+  if (!kept.empty()) kept += '\n';
+  return kept;
+}
+
+}  // namespace
+
+std::string WithLanguageForNames(std::string fresh) {
+  constexpr std::string_view kWestern = "\nlanguage = en\n";
+  const std::size_t at = fresh.find(kWestern);
+  if (at == std::string::npos || Reads(fresh)) return fresh;
+  std::string cyrillic = fresh;
+  cyrillic.replace(at, kWestern.size(), "\nlanguage = ru\n");
+  return Reads(cyrillic) ? cyrillic : fresh;
+}
+
+bool HasSettingsSection(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (Trim(text.substr(at, end - at)) == "[update]") return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+std::string KeepSettings(std::string_view existing, std::string_view fresh) {
+  std::string text = WithoutTrailingBlankLines(existing.substr(0, ItemsStart(existing)));
+  const std::string_view items = fresh.substr(ItemsStart(fresh));
+  if (!items.empty()) {
+    text += '\n';
+    text += items;
+  }
+  return text;
+}
+
+}  // namespace sfx

@@ -1,0 +1,287 @@
+#include "authoring/diff/folder_diff.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "authoring/codec/delta_encode.h"
+#include "authoring/diff/changed_file_forms.h"
+#include "authoring/platform/content_hash.h"
+#include "authoring/platform/file_io.h"
+#include "authoring/platform/side_by_side.h"
+#include "base/error.h"
+
+namespace sfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Data is stored compressed wherever that makes it smaller.
+constexpr const char* kCompressLine = "compress = lzma";
+
+std::string ResultHashLine(const std::string& hash) { return "result-hash = " + hash; }
+
+class ManifestWriter {
+ public:
+  ManifestWriter(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder)
+      : old_(old_folder), new_(new_folder), base_(fs::absolute(manifest_folder).lexically_normal()) {
+    text_ = "# The update from \"" + old_folder.generic_string() + "\" to \"" + new_folder.generic_string() +
+            "\", written by sfxpack diff.\n"
+            "# Fill in the settings, then build the installer:  sfxpack build MANIFEST -o setup.exe\n"
+            "# docs/manifest.md describes every key.\n\n"
+            "[update]\n"
+            "language = en\n"
+            "product =\n"
+            "destination =\n"
+            "caption =\n"
+            "button =\n"
+            "# document = license\n"
+            "# document-file = license.txt\n"
+            "# picture = picture.bmp\n"
+            "author =\n"
+            "mail =\n"
+            "web =\n";
+  }
+
+  void Item(const std::string& relative, std::string_view action, const std::vector<std::string>& lines,
+            const std::string& comment = "") {
+    ++item_count_;
+    text_ += "\n";
+    if (!comment.empty()) text_ += "# " + comment + "\n";
+    text_ += "[item]\n";
+    const fs::path path(relative);
+    std::string folder = path.parent_path().generic_string();
+    for (char& c : folder) {
+      if (c == '/') c = '\\';
+    }
+    if (!folder.empty()) text_ += "folder = " + folder + "\n";
+    text_ += "name = " + path.filename().string() + "\n";
+    text_ += "action = " + std::string(action) + "\n";
+    for (const std::string& line : lines) text_ += line + "\n";
+  }
+
+  // Where the manifest finds the file: relative to the manifest's folder when the two share
+  // a folder below the root (so that the tree can move as a whole), else the full path.
+  std::string Reference(const fs::path& root, const std::string& relative) const {
+    const fs::path file = fs::absolute(root / fs::path(relative)).lexically_normal();
+    const fs::path from_base = file.lexically_relative(base_);
+    const auto climbs = std::count(from_base.begin(), from_base.end(), fs::path(".."));
+    const fs::path below_root = base_.relative_path();
+    const auto depth = std::distance(below_root.begin(), below_root.end());
+    return (!from_base.empty() && climbs < depth ? from_base : file).generic_string();
+  }
+
+  std::string OldFile(const std::string& relative) const { return Reference(old_, relative); }
+  std::string NewFile(const std::string& relative) const { return Reference(new_, relative); }
+  std::string Text() { return std::move(text_); }
+  std::size_t ItemCount() const { return item_count_; }
+
+ private:
+  fs::path old_;
+  fs::path new_;
+  fs::path base_;
+  std::string text_;
+  std::size_t item_count_ = 0;
+};
+
+// Changed files whose forms are measured together, so that the pieces of several files keep
+// every processor busy, and the items that come between them in the manifest's order. A change
+// made before (the same old and the same new content, as a file copied to several places
+// changes) is measured once.
+class ChangeBatch {
+ public:
+  ChangeBatch(ManifestWriter& manifest, Progress& progress) : manifest_(manifest), progress_(progress) {}
+
+  void Item(const std::string& relative, std::string_view action, std::vector<std::string> lines) {
+    entries_.push_back({relative, std::string(action), std::move(lines)});
+  }
+
+  void Change(const std::string& relative, std::vector<uint8_t> before, std::vector<uint8_t> after) {
+    Entry entry{relative};
+    // The hashes make the installer refuse a file of another version, and check its work.
+    entry.SourceHash = HexText(Sha256(before));
+    entry.ResultHash = HexText(Sha256(after));
+    entry.NewSize = after.size();
+    const std::pair<std::string, std::string> key(entry.SourceHash, entry.ResultHash);
+    if (!measured_.contains(key) && !measuring_.contains(key)) {
+      measuring_.insert(key);
+      ++measured_changes_;
+      held_ += before.size() + after.size();
+      changes_.push_back(std::make_unique<HeldChange>(relative, key, std::move(before), std::move(after)));
+    }
+    entries_.push_back(std::move(entry));
+    if (held_ >= kLargestBatch) Finish();
+  }
+
+  std::size_t MeasuredChanges() const { return measured_changes_; }
+
+  // Measures the changes held and writes every item so far.
+  void Finish() {
+    // The largest changes first, so that their long pieces do not run on alone at the end.
+    std::vector<HeldChange*> largest_first;
+    for (const auto& change : changes_) largest_first.push_back(change.get());
+    std::stable_sort(largest_first.begin(), largest_first.end(), [](const HeldChange* a, const HeldChange* b) {
+      return a->Before.size() + a->After.size() > b->Before.size() + b->After.size();
+    });
+    for (int stage = 0; stage < FormMeasure::kStages; ++stage) {
+      std::vector<std::function<void()>> pieces;
+      for (HeldChange* change : largest_first) {
+        for (auto& piece : change->Measure.Stage(stage)) pieces.push_back(std::move(piece));
+      }
+      RunSideBySide(pieces);
+    }
+    for (const auto& change : changes_) {
+      try {
+        measured_.emplace(change->Key, change->Measure.Forms());
+      } catch (const Error& failure) {
+        throw Error("\"" + change->Relative + "\": " + failure.Message());
+      }
+    }
+    for (const Entry& entry : entries_) Write(entry);
+    entries_.clear();
+    changes_.clear();
+    measuring_.clear();
+    held_ = 0;
+  }
+
+ private:
+  // The files of a batch held in memory at most (besides the last one added).
+  static constexpr uint64_t kLargestBatch = 64u << 20;
+
+  struct Entry {
+    std::string Relative;
+    std::string Action;  // empty for a changed file
+    std::vector<std::string> Lines;
+    std::string SourceHash;
+    std::string ResultHash;
+    uint64_t NewSize = 0;
+  };
+
+  struct HeldChange {
+    HeldChange(const std::string& relative, const std::pair<std::string, std::string>& key, std::vector<uint8_t> before,
+               std::vector<uint8_t> after)
+        : Relative(relative), Key(key), Before(std::move(before)), After(std::move(after)), Measure(Before, After) {}
+    std::string Relative;
+    std::pair<std::string, std::string> Key;
+    std::vector<uint8_t> Before;
+    std::vector<uint8_t> After;
+    FormMeasure Measure;
+  };
+
+  void Write(const Entry& entry) {
+    const std::string& relative = entry.Relative;
+    if (!entry.Action.empty()) {
+      manifest_.Item(relative, entry.Action, entry.Lines);
+      return;
+    }
+    const ChangedFileForms& forms = measured_.at({entry.SourceHash, entry.ResultHash});
+    progress_.Advance(entry.NewSize);
+    const std::string from_line = "from = " + manifest_.OldFile(relative);
+    const std::string to_line = "to = " + manifest_.NewFile(relative);
+    const std::string source_hash = "source-hash = " + entry.SourceHash;
+    const std::string sizes = forms.Listing();
+    switch (forms.Smallest()) {
+      case ChangedFileForm::Delta:
+        manifest_.Item(relative, "delta",
+                       {from_line, to_line, "method = " + std::string(DeltaMethodNameOf(forms.DeltaMethod)),
+                        source_hash, ResultHashLine(entry.ResultHash)},
+                       sizes);
+        break;
+      case ChangedFileForm::BytePatch:
+        manifest_.Item(relative, "bytes",
+                       {from_line, to_line, "check-size = from", source_hash, ResultHashLine(entry.ResultHash),
+                        kCompressLine},
+                       sizes);
+        break;
+      case ChangedFileForm::Replacement:
+        manifest_.Item(relative, "replace",
+                       {"data = " + manifest_.NewFile(relative), source_hash, ResultHashLine(entry.ResultHash),
+                        kCompressLine},
+                       sizes);
+        break;
+    }
+  }
+
+  ManifestWriter& manifest_;
+  Progress& progress_;
+  std::size_t measured_changes_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<HeldChange>> changes_;
+  // The hashes of the changes held, and the forms of every change measured.
+  std::set<std::pair<std::string, std::string>> measuring_;
+  std::map<std::pair<std::string, std::string>, ChangedFileForms> measured_;
+  uint64_t held_ = 0;
+};
+
+}  // namespace
+
+std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
+  std::error_code error;
+  if (!fs::is_directory(root, error)) throw Error("\"" + root.string() + "\" is not a folder");
+  std::map<std::string, uint64_t> files;
+  for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error)) {
+    if (it->is_regular_file()) files.emplace(it->path().lexically_relative(root).generic_string(), it->file_size());
+  }
+  if (error) throw Error("Cannot list \"" + root.string() + "\": " + error.message());
+  return files;
+}
+
+FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder,
+                       Progress& progress) {
+  const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder);
+  const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder);
+  uint64_t total = 0;
+  for (const auto& [relative, size] : new_files) {
+    total += size;
+    if (const auto old = old_files.find(relative); old != old_files.end()) total += old->second;
+  }
+
+  // Every path of either side once, in order.
+  std::map<std::string, int> paths;
+  for (const auto& [relative, size] : old_files) paths[relative] |= 1;
+  for (const auto& [relative, size] : new_files) paths[relative] |= 2;
+
+  FolderDiff diff;
+  ManifestWriter manifest(old_folder, new_folder, manifest_folder);
+  const ProgressStage stage(progress, "Comparing", total);
+  ChangeBatch batch(manifest, progress);
+  for (const auto& [relative, sides] : paths) {
+    if (sides == 1) {
+      batch.Item(relative, "delete", {});
+      continue;
+    }
+    if (sides == 2) {
+      // The installer makes the folders that a replacement needs.
+      if (new_files.at(relative) > 0x7FFFFFFF) throw Error("\"" + relative + "\" is 2 GB or larger, too large for a package");
+      const std::vector<uint8_t> added = ReadWholeFile((new_folder / fs::path(relative)).string());
+      progress.Advance(added.size());
+      batch.Item(relative, "replace",
+                 {"data = " + manifest.NewFile(relative), ResultHashLine(HexText(Sha256(added))), kCompressLine});
+      continue;
+    }
+    std::vector<uint8_t> before = ReadWholeFile((old_folder / fs::path(relative)).string());
+    std::vector<uint8_t> after = ReadWholeFile((new_folder / fs::path(relative)).string());
+    // Making the forms takes longer than reading both files: the old one counts now, the new
+    // one once its forms are made.
+    progress.Advance(before.size());
+    if (before == after) {
+      progress.Advance(after.size());
+      continue;
+    }
+    if (before.size() > 0x7FFFFFFF) {
+      throw Error("\"" + relative + "\": the old file is 2 GB or larger, too large for a size check");
+    }
+    batch.Change(relative, std::move(before), std::move(after));
+  }
+  batch.Finish();
+  diff.ItemCount = manifest.ItemCount();
+  diff.MeasuredChanges = batch.MeasuredChanges();
+  diff.Manifest = manifest.Text();
+  return diff;
+}
+
+}  // namespace sfx

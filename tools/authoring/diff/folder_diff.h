@@ -1,0 +1,38 @@
+#pragma once
+// Compares two versions of a product folder and writes the manifest of the update that
+// turns the old one into the new one.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "authoring/platform/progress.h"
+
+namespace sfx {
+
+struct FolderDiff {
+  std::string Manifest;               // UTF-8 manifest text
+  std::size_t ItemCount = 0;
+  // Changed files whose forms were measured: a file changed as another one was (the same old
+  // and the same new content) takes that one's forms.
+  std::size_t MeasuredChanges = 0;
+  std::vector<std::string> Warnings;  // what the vendor must see to, one line each
+};
+
+// The regular files below Root by their path relative to it ('/' between folders), with
+// their sizes. Fails when Root is no folder or cannot be listed.
+std::map<std::string, uint64_t> FilesBelow(const std::filesystem::path& root);
+
+// Every file below New that differs from its namesake below Old becomes the smallest of a
+// delta, a byte patch with a size check and a compressed replacement (changed_file_forms.h),
+// with a comment that lists each form's size; a file only below New a replacement; a file
+// only below Old a deletion. Items follow the files' paths in order. A changed file's item
+// carries the SHA-256 of both versions (source-hash, result-hash), a new file's the hash of its
+// content; replacements and byte patches ask for compressed data. The manifest names the files
+// relative to ManifestFolder, where it will be written. Progress counts the bytes read. The
+// forms of several files are measured side by side, as far as the platform can.
+FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
+                       const std::filesystem::path& manifest_folder, Progress& progress);
+
+}  // namespace sfx

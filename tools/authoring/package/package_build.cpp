@@ -1,0 +1,236 @@
+#include "authoring/package/package_build.h"
+
+#include "authoring/codec/byte_diff.h"
+#include "authoring/codec/delta_encode.h"
+#include "authoring/codec/lzma_encode.h"
+#include "authoring/codec/patch_writer.h"
+#include "authoring/package/package_writer.h"
+#include "authoring/platform/code_page.h"
+#include "authoring/platform/content_hash.h"
+#include "authoring/platform/file_io.h"
+#include "base/error.h"
+#include "package/item_data.h"
+#include "package/picture.h"
+#include "package/update_file.h"
+
+namespace sfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The package counts lengths in 32-bit signed numbers.
+constexpr uint64_t kLargestData = 0x7FFFFFFF;
+
+class Builder {
+ public:
+  Builder(const Manifest& manifest, const fs::path& folder, Progress& progress, ItemLayout layout)
+      : manifest_(manifest), folder_(folder), progress_(progress), layout_(layout) {}
+
+  std::vector<uint8_t> Build() {
+    const ProgressStage stage(progress_, "Reading", InputSize());
+    UpdateSource update = manifest_.Settings;
+    if (manifest_.Document) update.DocumentText = DocumentText(*manifest_.Document);
+    std::vector<uint8_t> picture;
+    if (manifest_.Picture) picture = Picture(*manifest_.Picture);
+    for (const ManifestItem& item : manifest_.Items) update.Items.push_back(Item(item));
+
+    IniFile ini = PackageIni(update, picture, layout_);
+    // The items' data now lives in the container twice; only one copy is needed from here on.
+    update.Items = {};
+    std::vector<uint8_t> package = WriteIni(ini);
+    if (package.size() > kLargestData) Fail(0, "the package is 2 GB or larger");
+    return package;
+  }
+
+ private:
+  [[noreturn]] void Fail(int line, const std::string& problem) const {
+    throw Error(ManifestMessage(manifest_.Source, line, problem));
+  }
+
+  std::vector<uint8_t> Read(const ManifestFile& file) const {
+    std::vector<uint8_t> bytes;
+    try {
+      bytes = ReadWholeFile((folder_ / fs::path(file.Path)).string());
+    } catch (const Error& failure) {
+      Fail(file.Line, failure.Message());
+    }
+    if (bytes.size() > kLargestData) Fail(file.Line, "\"" + file.Path + "\" is 2 GB or larger");
+    progress_.Advance(bytes.size());
+    return bytes;
+  }
+
+  // The document is shown in a Windows text box, whose lines end in CR LF.
+  std::string DocumentText(const ManifestFile& file) const {
+    const std::vector<uint8_t> bytes = Read(file);
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines.push_back('\r');
+      lines.push_back(text[i]);
+    }
+    try {
+      return EncodeToCodePage(lines, manifest_.CodePage);
+    } catch (const Error& failure) {
+      Fail(file.Line, "\"" + file.Path + "\": " + failure.Message());
+    }
+  }
+
+  // Checked with the installer's own decoder, so that what builds is what the page can show.
+  std::vector<uint8_t> Picture(const ManifestFile& file) const {
+    std::vector<uint8_t> bytes = Read(file);
+    try {
+      TPicture picture;
+      picture.LoadFromBmp(bytes);
+    } catch (const std::exception& failure) {
+      Fail(file.Line, "\"" + file.Path + "\" is not a BMP picture that the installer can show: " + MessageOf(failure));
+    }
+    return bytes;
+  }
+
+  UpdateItemSource Item(const ManifestItem& item) const {
+    UpdateItemSource source{.OriginName = item.Name, .Path = item.Folder, .Action = item.Action,
+                            .SourceHash = item.SourceHash, .ResultHash = item.ResultHash};
+    if (item.CheckSize) {
+      source.CheckSize = 1;
+      source.Size = *item.CheckSize;
+    }
+    switch (item.Action) {
+      case ActionReplaceFile:
+        source.Data = Read(*item.Data);
+        CheckHash(item.ResultHash, item.ResultHashLine, source.Data, *item.Data);
+        break;
+      case ActionBytePatch: {
+        const std::vector<uint8_t> from = Read(*item.From);
+        const std::vector<uint8_t> to = Read(*item.To);
+        CheckHash(item.SourceHash, item.SourceHashLine, from, *item.From);
+        CheckHash(item.ResultHash, item.ResultHashLine, to, *item.To);
+        source.Data = ComputeBytePatch(from, to);
+        if (item.CheckSizeOfFrom) {
+          source.CheckSize = 1;
+          source.Size = static_cast<int32_t>(from.size());
+        }
+        break;
+      }
+      case ActionResourcePatch:
+        source.Data = ResourcePatch(item);
+        break;
+      case ActionRebuildFile:
+        Delta(item, source);
+        break;
+      default:
+        break;
+    }
+    if (source.Data.size() > kLargestData) Fail(item.Line, "the item's data is 2 GB or larger");
+    if (item.Compress && !source.Data.empty()) Compress(source);
+    return source;
+  }
+
+  // A delta needs the content it was made from, and its result is checked: both hashes come
+  // from the files, so that they can never be stale.
+  void Delta(const ManifestItem& item, UpdateItemSource& source) const {
+    const std::vector<uint8_t> from = Read(*item.From);
+    const std::vector<uint8_t> to = Read(*item.To);
+    CheckHash(item.SourceHash, item.SourceHashLine, from, *item.From);
+    CheckHash(item.ResultHash, item.ResultHashLine, to, *item.To);
+    std::optional<std::vector<uint8_t>> delta = SmallestDelta(from, to, item.DeltaMethod);
+    if (!delta) {
+      Fail(item.Line, item.DeltaMethod ? "the files are too large for this delta method"
+                                       : "the files are too large for every delta method");
+    }
+    source.Data = std::move(*delta);
+    source.DecodedSize = static_cast<int32_t>(to.size());
+    source.SourceHash = Sha256(from);
+    source.ResultHash = Sha256(to);
+  }
+
+  // Stored compressed only when that is smaller: the installer then decodes it.
+  static void Compress(UpdateItemSource& source) {
+    std::vector<uint8_t> compressed = EncodeLzmaData(source.Data);
+    if (compressed.size() >= source.Data.size()) return;
+    source.Codec = kCodecLzma;
+    source.DecodedSize = static_cast<int32_t>(source.Data.size());
+    source.Data = std::move(compressed);
+  }
+
+  // A hash the manifest gives for a file it also names must be that file's: a stale one
+  // would make every installer skip or refuse the item.
+  void CheckHash(const std::vector<uint8_t>& hash, int line, std::span<const uint8_t> bytes,
+                 const ManifestFile& file) const {
+    if (!hash.empty() && Sha256(bytes) != hash) {
+      Fail(line, "the hash is not that of \"" + file.Path + "\" (" + HexText(Sha256(bytes)) + ")");
+    }
+  }
+
+  std::vector<uint8_t> ResourcePatch(const ManifestItem& item) const {
+    std::vector<ResourceEntrySource> entries;
+    for (const ManifestResource& resource : item.Resources) {
+      ResourceEntrySource entry{.Type = resource.Type, .Name = resource.Name, .LanguageId = resource.Language};
+      if (resource.Data) {
+        entry.Data = Read(*resource.Data);
+        // The patch format tells a deletion by its empty data.
+        if (entry.Data.empty()) Fail(resource.Line, "\"" + resource.Data->Path + "\" is empty, and an empty resource deletes it: write \"delete\" for that");
+      }
+      entries.push_back(std::move(entry));
+    }
+    return WriteResourcePatch(entries);
+  }
+
+  uint64_t SizeOf(const std::optional<ManifestFile>& file) const {
+    if (!file) return 0;
+    std::error_code error;
+    const auto size = fs::file_size(folder_ / fs::path(file->Path), error);
+    return error ? 0 : size;
+  }
+
+  // The total size of the files to read; a file that cannot be read counts as empty.
+  uint64_t InputSize() const {
+    uint64_t total = SizeOf(manifest_.Document) + SizeOf(manifest_.Picture);
+    for (const ManifestItem& item : manifest_.Items) {
+      total += SizeOf(item.Data) + SizeOf(item.From) + SizeOf(item.To);
+      for (const ManifestResource& resource : item.Resources) total += SizeOf(resource.Data);
+    }
+    return total;
+  }
+
+  const Manifest& manifest_;
+  const fs::path& folder_;
+  Progress& progress_;
+  ItemLayout layout_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> BuildPackage(const Manifest& manifest, const fs::path& folder, Progress& progress,
+                                  ItemLayout layout) {
+  return Builder(manifest, folder, progress, layout).Build();
+}
+
+InstallerIdentity BuildIdentity(const Manifest& manifest, const fs::path& folder, const std::string& output_name) {
+  const ManifestIdentity& given = manifest.Identity;
+  InstallerIdentity identity;
+  if (given.Icon) {
+    const auto fail = [&](const std::string& problem) {
+      throw Error(ManifestMessage(manifest.Source, given.Icon->Line, "\"" + given.Icon->Path + "\": " + problem));
+    };
+    try {
+      identity.Icon = IconResourcesFromIco(ReadWholeFile((folder / fs::path(given.Icon->Path)).string()));
+    } catch (const Error& failure) {
+      fail(failure.Message());
+    }
+  }
+  if (!given.ProductVersion.empty()) {
+    const std::string internal = fs::path(output_name).stem().string();
+    identity.VersionInfo = VersionInfoResource({.Version = given.Version,
+                                                .CompanyName = given.CompanyName,
+                                                .ProductName = given.ProductName,
+                                                .ProductVersion = given.ProductVersion,
+                                                .FileDescription = given.FileDescription,
+                                                .LegalCopyright = given.LegalCopyright,
+                                                .OriginalFilename = output_name,
+                                                .InternalName = internal});
+  }
+  return identity;
+}
+
+}  // namespace sfx

@@ -1,0 +1,25 @@
+#pragma once
+// Builds the package that a manifest describes: reads the files it names, computes the byte
+// and resource patches, and writes the container file.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "authoring/manifest/manifest.h"
+#include "authoring/package/package_writer.h"
+#include "authoring/pe/installer_identity.h"
+#include "authoring/platform/progress.h"
+
+namespace sfx {
+
+// The package of Manifest, whose relative file names count from Folder. Every failure is an
+// Error of the form "MANIFEST:LINE: problem", naming the line that named the file. Progress
+// counts the bytes read. Layout is where the package keeps its items.
+std::vector<uint8_t> BuildPackage(const Manifest& manifest, const std::filesystem::path& folder, Progress& progress,
+                                  ItemLayout layout = ItemLayout::Table);
+
+// The icon and version information that Manifest gives the installer written as
+// OutputName (its file name, without a folder), with the same kind of errors.
+InstallerIdentity BuildIdentity(const Manifest& manifest, const std::filesystem::path& folder, const std::string& output_name);
+
+}  // namespace sfx

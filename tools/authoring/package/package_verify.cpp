@@ -1,0 +1,175 @@
+#include "authoring/package/package_verify.h"
+
+#include <map>
+#include <optional>
+
+#include "authoring/diff/folder_diff.h"
+#include "authoring/package/memory_file.h"
+#include "authoring/platform/code_page.h"
+#include "authoring/platform/content_hash.h"
+#include "authoring/platform/file_io.h"
+#include "base/byte_reader.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "codec/byte_patch_data.h"
+#include "codec/delta_data.h"
+#include "codec/item_refusal.h"
+#include "codec/lzma_data.h"
+#include "engine/paged_writer.h"
+#include "package/item_data.h"
+#include "package/patch_data.h"
+#include "package/update_file.h"
+
+namespace sfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An item that the installer would skip, with the text its log would show.
+struct Skipped {
+  std::string Reason;
+};
+
+class Verifier {
+ public:
+  Verifier(const TUpdateFile& update, const fs::path& old_folder)
+      : update_(update), old_(old_folder),
+        code_page_(update.Language == 0 ? kCodePageCyrillic : kCodePageWestern) {
+    // Every old file stays where it is, unread, until an item touches it.
+    for (const auto& [relative, size] : FilesBelow(old_folder)) files_.emplace(relative, std::nullopt);
+  }
+
+  void Apply(VerifyOutcome& outcome) {
+    for (std::size_t i = 0; i < update_.Items.size(); ++i) {
+      const TFileItem& item = update_.Items[i];
+      const std::string path = PathOf(item);
+      try {
+        Item(item, path);
+      } catch (const Skipped& skipped) {
+        outcome.Problems.push_back("item " + std::to_string(i) + " (" + path + "): " + skipped.Reason);
+      } catch (const ItemRefusal& refusal) {
+        outcome.Problems.push_back("item " + std::to_string(i) + " (" + path + "): " + refusal.English());
+      } catch (const std::exception& failure) {
+        outcome.Problems.push_back("item " + std::to_string(i) + " (" + path + "): " + MessageOf(failure));
+      }
+    }
+  }
+
+  void Compare(const fs::path& new_folder, VerifyOutcome& outcome) {
+    const std::map<std::string, uint64_t> wanted = FilesBelow(new_folder);
+    for (const auto& [relative, size] : wanted) {
+      if (!files_.contains(relative)) {
+        outcome.Problems.push_back(relative + ": missing after the update");
+        continue;
+      }
+      if (Content(relative) != ReadWholeFile((new_folder / fs::path(relative)).string())) {
+        outcome.Problems.push_back(relative + ": differs from the new version after the update");
+        continue;
+      }
+      ++outcome.FilesCompared;
+    }
+    for (const auto& [relative, content] : files_) {
+      if (!wanted.contains(relative)) outcome.Problems.push_back(relative + ": left behind by the update");
+    }
+  }
+
+ private:
+  // The target below the destination, as the product folders name it.
+  std::string PathOf(const TFileItem& item) const {
+    std::string path;
+    for (const std::string& part : {item.Path, item.OriginName}) {
+      std::string text = DecodeFromCodePage(part, code_page_);
+      for (char& c : text) {
+        if (c == '\\') c = '/';
+      }
+      for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('/', at), text.size());
+        if (end > at) {
+          if (!path.empty()) path += '/';
+          path.append(text, at, end - at);
+        }
+        at = end + 1;
+      }
+    }
+    return path;
+  }
+
+  const std::vector<uint8_t>& Content(const std::string& relative) {
+    std::optional<std::vector<uint8_t>>& content = files_.at(relative);
+    if (!content) content = ReadWholeFile((old_ / fs::path(relative)).string());
+    return *content;
+  }
+
+  void Item(const TFileItem& item, const std::string& path) {
+    const bool exists = files_.contains(path);
+    const bool may_be_missing =
+        item.Action == ActionReplaceFile || item.Action == ActionDeleteFile || item.Action == ActionRunFile;
+    if (!exists && (!may_be_missing || item.CheckSize == 1)) throw Skipped{"not found"};
+    if (item.CheckSize == 1 && Content(path).size() != static_cast<uint64_t>(static_cast<int64_t>(item.Size))) {
+      throw Skipped{"wrong file size " + std::to_string(Content(path).size()) + " need " + std::to_string(item.Size)};
+    }
+    if (!item.SourceHash.empty() && (!exists || !SameHash(Content(path), item.SourceHash))) {
+      throw Skipped{"The file is not the expected version"};
+    }
+    std::vector<uint8_t> result;
+    switch (item.Action) {
+      case ActionReplaceFile: {
+        const PlainItem plain(item);
+        const std::span<const uint8_t> data = PatchDataOf(plain.Item());
+        result.assign(data.begin(), data.end());
+        break;
+      }
+      case ActionBytePatch: {
+        const PlainItem plain(item);
+        const BytePatch patch = ParseBytePatch(PatchDataOf(plain.Item()));
+        MemoryFile file(Content(path));
+        if (file.Length() != patch.NewLength) file.SetLength(patch.NewLength);
+        WriteRecordsPaged(file, patch);
+        result = file.Bytes();
+        break;
+      }
+      case ActionRebuildFile:
+        if (item.SourceHash.empty() || item.Codec != kCodecStored || item.DecodedSize < 0) ThrowDamagedData();
+        ApplyDelta(Content(path), PatchDataOf(item), static_cast<uint64_t>(item.DecodedSize),
+                   [&](std::span<const uint8_t> piece) { result.insert(result.end(), piece.begin(), piece.end()); });
+        break;
+      case ActionDeleteFile:
+        files_.erase(path);
+        return;
+      case ActionResourcePatch:
+        throw Skipped{"a resource item, which Windows applies, cannot be verified here"};
+      default:
+        return;  // run, or no action: nothing changes
+    }
+    // The installer never keeps a result that is not the promised one.
+    if (!item.ResultHash.empty() && !SameHash(result, item.ResultHash)) ThrowDamagedData();
+    files_[path] = std::move(result);
+  }
+
+  static bool SameHash(std::span<const uint8_t> content, std::span<const uint8_t> hash) {
+    const std::vector<uint8_t> digest = Sha256(content);
+    return std::equal(digest.begin(), digest.end(), hash.begin(), hash.end());
+  }
+
+  const TUpdateFile& update_;
+  fs::path old_;
+  uint32_t code_page_;
+  // The product folder as the update leaves it, by relative path: nothing for a file as it is
+  // in the old folder.
+  std::map<std::string, std::optional<std::vector<uint8_t>>> files_;
+};
+
+}  // namespace
+
+VerifyOutcome VerifyPackage(std::span<const uint8_t> package, const fs::path& old_folder, const fs::path& new_folder) {
+  TUpdateFile update;
+  ByteReader stream(package);
+  update.LoadFromStream(stream);
+  VerifyOutcome outcome;
+  Verifier verifier(update, old_folder);
+  verifier.Apply(outcome);
+  verifier.Compare(new_folder, outcome);
+  return outcome;
+}
+
+}  // namespace sfx
