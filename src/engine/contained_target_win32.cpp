@@ -24,27 +24,7 @@ constexpr int kTemporaryTries = 1000;
 
 bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-// "C:\a" as "\\?\C:\a", "\\server\share\a" as "\\?\UNC\server\share\a": no length limit and no
-// second reading of the path by the system.
-std::wstring Prefixed(const std::wstring& full, std::wstring_view prefix) {
-  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
-  if (full.starts_with(L"\\\\")) return std::wstring(prefix) + L"UNC\\" + full.substr(2);
-  return std::wstring(prefix) + full;
-}
-std::wstring Long(const std::wstring& full) { return Prefixed(full, L"\\\\?\\"); }
-
-std::wstring FinalPath(HANDLE handle) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length + 1);
-  }
-}
+std::wstring Long(const std::wstring& full) { return PrefixedPath(full, L"\\\\?\\"); }
 
 // Where a handle leads within its volume, from the volume's root; empty when the system cannot
 // say. Wine's final path fails beyond MAX_PATH, where this still answers.
@@ -259,7 +239,7 @@ std::optional<OpenedFile> ContainedTarget::CreateBeside(DWORD& error, std::wstri
 
 bool ContainedTarget::MoveOver(HANDLE file, const std::wstring& suffix, DWORD& error) const {
   // The system's own form of the name: the call takes it as it stands, on Windows and on Wine.
-  const std::wstring to = Prefixed(folder_ + name_ + suffix, L"\\??\\");
+  const std::wstring to = PrefixedPath(folder_ + name_ + suffix, L"\\??\\");
   std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = TRUE;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/cp1251.h"
+#include "base/language.h"
 #include "codec/item_refusal.h"
 #include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
@@ -17,24 +18,47 @@ namespace sfx {
 namespace {
 
 // The target's content hash, read through a handle of the checked target; nothing when it is
-// missing or a folder. Another failure to read it raises its reason.
-std::optional<Sha256Digest> HashOfTarget(const ContainedTarget& target) {
+// missing (Missing is then set) or a folder. Another failure to read it raises its reason.
+std::optional<Sha256Digest> HashOfTarget(const ContainedTarget& target, bool* missing = nullptr) {
   DWORD error = 0;
   std::optional<OpenedFile> file = target.Open(GENERIC_READ | SYNCHRONIZE, FILE_SHARE_READ, error);
   if (!file) {
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      if (missing) *missing = true;
+      return std::nullopt;
+    }
     ThrowFileFailure("Cannot read file", target.Path(), target.LongPath(), error, GENERIC_READ);
   }
   if (file->IsFolder()) return std::nullopt;
   return Sha256OfOpenFile(file->Handle.Get());
 }
 
+bool MakesAFile(int32_t action) {
+  return action == ActionResourcePatch || action == ActionBytePatch || action == ActionReplaceFile ||
+         action == ActionRebuildFile;
+}
+
 }  // namespace
 
-bool MatchesSourceHash(const TFileItem& item, const ContainedTarget& target) {
-  if (item.SourceHash.empty()) return true;
-  std::optional<Sha256Digest> digest = HashOfTarget(target);
-  return digest && SameDigest(*digest, item.SourceHash);
+namespace {
+constexpr std::string_view kOtherVersionEnglish = "The file is not the expected version";
+constexpr std::string_view kOtherVersionRussian = "файл не той версии, что ожидалась"_cp1251;
+}  // namespace
+
+void ThrowOtherVersion() { throw ItemRefusal(kOtherVersionRussian, kOtherVersionEnglish); }
+
+std::string OtherVersionText() { return PickText(kOtherVersionRussian, kOtherVersionEnglish); }
+
+TargetVersion VersionOfTarget(const TFileItem& item, const ContainedTarget& target) {
+  const bool makes_result = !item.ResultHash.empty() && MakesAFile(item.Action);
+  if (item.SourceHash.empty() && !makes_result) return TargetVersion::Expected;
+  bool missing = false;
+  const std::optional<Sha256Digest> digest = HashOfTarget(target, &missing);
+  // The source first: an item that changes nothing (source and result alike) still applies.
+  if (!item.SourceHash.empty() && digest && SameDigest(*digest, item.SourceHash)) return TargetVersion::Expected;
+  if (item.Action == ActionDeleteFile && missing) return TargetVersion::Current;
+  if (makes_result && digest && SameDigest(*digest, item.ResultHash)) return TargetVersion::Current;
+  return item.SourceHash.empty() ? TargetVersion::Expected : TargetVersion::Other;
 }
 
 void CheckReplacementData(const TFileItem& plain) {

@@ -10,9 +10,24 @@
 
 namespace sfx {
 
-// False when Item has a SourceHash that Target's content does not match (a missing target
-// matches nothing). A target that exists but cannot be read raises its reason.
-bool MatchesSourceHash(const TFileItem& item, const ContainedTarget& target);
+// What an item's target is to the item, by its content.
+enum class TargetVersion {
+  Expected,  // the item applies: it names no source, or the target is that source
+  Current,   // the target already is the item's result: a rerun has nothing left to do there
+  Other,     // another version; a missing target, for an item that names its source
+};
+
+// Reads Target once when Item has a hash to compare it with. Only an item that makes a file
+// (a patch, a replacement, a rebuild) can find its result already there, and only a deletion
+// of a named source finds it done when the file is gone. A target that exists but cannot be
+// read raises its reason.
+TargetVersion VersionOfTarget(const TFileItem& item, const ContainedTarget& target);
+
+// Raises the ItemRefusal "The file is not the expected version".
+[[noreturn]] void ThrowOtherVersion();
+
+// The log's text for a target of another version, in the interface language.
+std::string OtherVersionText();
 
 // Before a replacement stored as it is gets written: its data must match its ResultHash, else
 // the ItemRefusal "The update data is damaged" is raised and nothing has been touched.

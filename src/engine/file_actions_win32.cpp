@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "engine/file_failure_win32.h"
 #include "engine/full_path_win32.h"
+#include "engine/in_place_change_win32.h"
 #include "engine/new_file_beside_win32.h"
 
 namespace sfx {
@@ -106,6 +107,9 @@ bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
     ThrowFileFailure("Cannot read file", path, target.LongPath(), error, GENERIC_READ);
   }
   if (source->IsFolder() || done.contains(source->Identity())) return false;
+  // Another name of the file may lie anywhere, outside the destination too: its content must
+  // not reach a copy that those who can read the destination can read.
+  if (source->Info.nNumberOfLinks > 1) ThrowFileRefusal("Cannot read file", path, kOtherNames);
 
   const DWORD in_the_way = GetFileAttributesW(target.LongPath(kWideBackupSuffix).c_str());
   if (in_the_way != INVALID_FILE_ATTRIBUTES) {
@@ -156,13 +160,14 @@ void RestoreFromBackup(const ContainedTarget& target) {
   if (!backup || !GetFileInformationByHandle(backup.Get(), &info)) {
     ThrowFileFailure("Cannot read file", backup_path, target.LongPath(kWideBackupSuffix), GetLastError(), GENERIC_READ);
   }
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      info.nNumberOfLinks > 1) {
     ThrowFileRefusal("Cannot read file", backup_path, "It is no longer the backup copy");
   }
-  DWORD error = 0;
-  std::optional<OpenedFile> file = target.Open(GENERIC_WRITE | SYNCHRONIZE, FILE_SHARE_READ, error);
-  if (!file) ThrowFileFailure("Cannot open file", path, target.LongPath(), error, GENERIC_WRITE);
-  CopyContent(backup.Get(), file->Handle.Get(), "Cannot write file", path);
+  // Checked as every change in place is: a name swapped for a link since the patch must not
+  // lead the restore to a file elsewhere.
+  const OpenedFile file = OpenForChangeInPlace(target, GENERIC_WRITE | SYNCHRONIZE, FILE_SHARE_READ);
+  CopyContent(backup.Get(), file.Handle.Get(), "Cannot write file", path);
 }
 
 FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write) {

@@ -9,6 +9,7 @@ namespace sfx {
 
 inline constexpr const char* kFolderInTheWay = "A folder of that name is in the way";
 inline constexpr const char* kReadOnly = "The file is read-only";
+inline constexpr const char* kOtherNames = "Other names (hard links) lead to the same file, which may lie outside the destination folder";
 
 // Raises "<What> "<full path of Path>". <reason>" for the system's Code. Access denied to a name
 // that a folder holds, or to a read-only file, is no matter of rights: the reason says what is in

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "codec/delta_data.h"
 #include "engine/content_checks_win32.h"
+#include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/file_failure_win32.h"
 #include "package/item_data.h"
@@ -53,11 +54,16 @@ class OldContent {
 }  // namespace
 
 FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item) {
-  if (item.SourceHash.empty() || item.Codec != kCodecStored || item.DecodedSize < 0) ThrowDamagedData();
+  if (item.SourceHash.empty() || item.ResultHash.empty() || item.Codec != kCodecStored || item.DecodedSize < 0) {
+    ThrowDamagedData();
+  }
   const std::span<const uint8_t> delta = PatchDataOf(item);
   return ReplaceWithContent(target, [&](const ContentSink& sink) {
     // Let go of the old file before the new one is moved over it.
     const OldContent old(target);
+    // The bytes the delta reads are the ones checked: the name may lead to another file now
+    // than when the run compared its hash.
+    if (!SameDigest(Sha256OfBytes(old.Bytes()), item.SourceHash)) ThrowOtherVersion();
     PassCheckedContent(item, sink, [&](const ContentSink& checked) {
       ApplyDelta(old.Bytes(), delta, static_cast<uint64_t>(item.DecodedSize), checked);
     });

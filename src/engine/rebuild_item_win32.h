@@ -9,7 +9,9 @@ namespace sfx {
 // Rebuilds Target from its own content and Item's delta into a new file beside it, which then
 // replaces it as ReplaceWithContent does: the old file is read through a view of Target's
 // handle, the new one is written as it is made. A delta item must name the content it was made
-// from (SourceHash, which the run has checked) and is refused as damaged without it. A delta
+// from and the one it makes (SourceHash and ResultHash) and is refused as damaged without
+// them; the mapped old content is checked against SourceHash ("The file is not the expected
+// version" when it differs). A delta
 // that does not fit, or a result that is not Item's ResultHash, is refused before Target is
 // touched, and the new file is dropped. Returns the new file's identity.
 FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item);

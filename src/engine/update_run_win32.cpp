@@ -115,15 +115,25 @@ class UpdateRun {
     std::optional<OpenedFile> found;
     if (auto failure = FailureOf([&] { found = Look(*contained); })) return Skip(*failure);
     const bool is_file = found && !found->IsFolder();
+    const uint64_t found_size = is_file ? found->Size() : 0;
     if (!is_file && (!DoesNotCheckExistence(item.Action) || item.CheckSize == 1 || contained->NamesAFolder())) {
       display_.LogLine(Pick("не найден в "_cp1251, "not found in ") +
                            MixedText::System(FolderOfPath(target, SystemLeadBytes())),
                        Red);
       return false;
     }
+    found.reset();
+    // Before the size check: a target that a former run already updated has the new size.
+    TargetVersion version = TargetVersion::Expected;
+    if (auto failure = FailureOf([&] { version = VersionOfTarget(item, *contained); })) return Skip(*failure);
+    if (version == TargetVersion::Current) {
+      // Untouched: a rerun after a partial run, or on a product already current, is no failure.
+      display_.LogLine(Pick("уже обновлён"_cp1251, "already up to date"), White);
+      return true;
+    }
     if (item.CheckSize == 1) {
       // All 64 bits: a file 4 GiB longer than the package expects is not the expected one.
-      const auto actual = static_cast<int64_t>(found->Size());
+      const auto actual = static_cast<int64_t>(found_size);
       if (actual != int64_t{item.Size}) {
         display_.LogLine(Pick("не верный размер файла "_cp1251, "wrong file size ") + Number(actual) +
                              Pick(" надо "_cp1251, " need ") + Number(item.Size),
@@ -131,14 +141,9 @@ class UpdateRun {
         return false;
       }
     }
-    found.reset();
-    if (!item.SourceHash.empty()) {
-      bool expected = false;
-      if (auto failure = FailureOf([&] { expected = MatchesSourceHash(item, *contained); })) return Skip(*failure);
-      if (!expected) {
-        display_.LogLine(Pick("файл не той версии, что ожидалась"_cp1251, "The file is not the expected version"), Red);
-        return false;
-      }
+    if (version == TargetVersion::Other) {
+      display_.LogLine(MixedText::Ui(OtherVersionText()), Red);
+      return false;
     }
     // A backup puts a failed change back only when it holds the state right before it.
     bool backed_up = false;

@@ -13,9 +13,10 @@ namespace sfx {
 
 class RunLogFile {
  public:
-  // Creates Path anew (an older file of that name is replaced) and writes the UTF-8 byte order
-  // mark, so that Windows tools read the text as UTF-8. Others may read it while the run
-  // writes. Raises Error naming the file and the system's reason when it cannot be created.
+  // Creates Path anew (an older file or link of that name is removed, never written through)
+  // and writes the UTF-8 byte order mark, so that Windows tools read the text as UTF-8. Others
+  // may read it while the run writes. Raises Error naming the file and the system's reason
+  // when it cannot be created.
   explicit RunLogFile(const std::string& path);
 
   // Writes Line (UTF-8) and CR LF straight through to the file. A log that cannot be written

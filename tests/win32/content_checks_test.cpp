@@ -170,6 +170,59 @@ TEST_F(ContentChecksTest, MatchingHashesBeforeAndAfterReportOk) {
   EXPECT_EQ(ReadFileBytes(File("readme.txt")), Bytes(Content("readme 2")));
 }
 
+// A rerun, after a complete run or one cut short, finds the files already updated: they are
+// left as they are (no backup either) and count as done, and the files still old are updated.
+TEST_F(ContentChecksTest, ARerunLeavesWhatIsAlreadyCurrentAndFinishesTheRest) {
+  const std::string v1 = Content("version 1");
+  const std::string v2 = Content("version 2");
+  for (const char* name : {"patched.exe", "rebuilt.dll", "replaced.txt", "deleted.txt"}) WriteFileBytes(File(name), Bytes(v1));
+  const auto source = Keep(HashOf(v1));
+  const auto result = Keep(HashOf(v2));
+  std::vector<uint8_t> patch_bytes = Bytes(v2);
+  // The size check names the old size, which the updated file no longer has.
+  Add({.OriginName = "patched.exe", .Action = ActionBytePatch, .CheckSize = 1, .Size = static_cast<int32_t>(v1.size()),
+       .SourceHash = source, .ResultHash = result},
+      WriteBytePatch({.NewLength = static_cast<int32_t>(v2.size()), .PatchMode = 1,
+                      .Records = {{.Offset = 0, .Bytes = patch_bytes}}}));
+  AddDelta({.OriginName = "rebuilt.dll", .SourceHash = source, .ResultHash = result}, v1, v2);
+  AddCompressed({.OriginName = "replaced.txt", .Action = ActionReplaceFile, .SourceHash = source, .ResultHash = result},
+                Bytes(v2));
+  Add({.OriginName = "added.txt", .Action = ActionReplaceFile, .ResultHash = result}, Bytes(v2));
+  Add({.OriginName = "deleted.txt", .Action = ActionDeleteFile, .SourceHash = source});
+
+  // A run cut short after its second item.
+  const std::vector<TFileItem> all = update_.Items;
+  update_.Items.resize(2);
+  EXPECT_EQ(Run().find("{red}"), std::string::npos);
+  update_.Items = all;
+  update_.Backup = 1;
+  RecordingRunDisplay display;
+  EXPECT_EQ(RunUpdate(update_, display), 0u) << display.transcript;
+  const std::string current = "{white}already up to date\r\n";
+  EXPECT_NE(display.transcript.find(Heading("patched.exe", 0) + current + Heading("rebuilt.dll", 1) + current +
+                                    Heading("replaced.txt", 2) + kOk + Heading("added.txt", 3) + kOk +
+                                    Heading("deleted.txt", 4) + kOk + "{white}\r\n{white}Update installed successfully !"),
+            std::string::npos)
+      << display.transcript;
+
+  // And once more on the product as it now is: every item is current, nothing is touched.
+  update_.Backup = 0;
+  EXPECT_EQ(RunUpdate(update_, display), 0u);
+  for (const char* name : {"patched.exe", "rebuilt.dll", "replaced.txt", "added.txt"}) {
+    EXPECT_EQ(ReadFileBytes(File(name)), Bytes(v2)) << name;
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"added.txt", "deleted.txt.bak", "patched.exe", "rebuilt.dll", "replaced.txt",
+                                      "replaced.txt.bak"}));
+  const std::string again = display.transcript.substr(display.transcript.rfind("Update file count"));
+  EXPECT_EQ(again.find("{red}"), std::string::npos) << again;
+  for (const char* name : {"patched.exe", "rebuilt.dll", "replaced.txt", "added.txt", "deleted.txt"}) {
+    EXPECT_NE(again.find(std::string("[{lilac}") + name + "{white}]  ...  <progress"), std::string::npos);
+  }
+  std::size_t current_lines = 0;
+  for (std::size_t at = again.find(current); at != std::string::npos; at = again.find(current, at + 1)) ++current_lines;
+  EXPECT_EQ(current_lines, 5u) << again;
+}
+
 // A replacement whose content is not the promised one is never written: the target keeps its
 // old content and no temporary file is left beside it.
 TEST_F(ContentChecksTest, AReplacementOfTheWrongContentNeverReachesItsTarget) {
@@ -267,13 +320,16 @@ TEST_F(ContentChecksTest, ADeltaRebuildsItsTargetOrLeavesItAsItWas) {
   AddDelta({.OriginName = "app.exe", .SourceHash = Keep(HashOf("version 0")), .ResultHash = result}, "version 0", v2);
   AddDelta({.OriginName = "app.exe", .SourceHash = source, .ResultHash = result}, v1, v2, kDeltaCopyAdd).DataSize -= 10;
   AddDelta({.OriginName = "app.exe", .ResultHash = result}, v1, v2);
+  // Without the hash of its result nothing would check what the delta made.
+  AddDelta({.OriginName = "app.exe", .SourceHash = source}, v1, v2);
   AddDelta({.OriginName = "app.exe", .SourceHash = source, .ResultHash = Keep(HashOf("version 3"))}, v1, v2);
   AddDelta({.OriginName = "missing.exe", .SourceHash = source, .ResultHash = result}, v1, v2);
   const std::string damaged = std::string(kSkipped) + "The update data is damaged\r\n";
   const std::string transcript = Run();
   EXPECT_NE(transcript.find(Heading("app.exe", 0) + "{red}The file is not the expected version\r\n" +
                             Heading("app.exe", 1) + damaged + Heading("app.exe", 2) + damaged +
-                            Heading("app.exe", 3) + damaged + Heading("missing.exe", 4) + "{red}not found in "),
+                            Heading("app.exe", 3) + damaged + Heading("app.exe", 4) + damaged +
+                            Heading("missing.exe", 5) + "{red}not found in "),
             std::string::npos)
       << transcript;
   EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(v1));

@@ -11,6 +11,7 @@
 #include "authoring/package/package_writer.h"
 #include "base/cp1251.h"
 #include "driver/installer_run.h"
+#include "driver/links.h"
 
 namespace sfx::test {
 namespace {
@@ -155,6 +156,24 @@ TEST_F(SilentTest, BadArgumentsEndWith1AndTheMessageInTheLogFile) {
   // A log file that cannot be made is a bad argument too.
   EXPECT_EQ(RunSilently("/S \"/LOG=" + product_.Path() + "no folder\\update.log\""), 1u);
   EXPECT_FALSE(Updated());
+}
+
+// The log may be asked for in a folder that others can write: a hard link planted there gives
+// way to the log, a symbolic link is refused, and the file they lead to is neither cut nor
+// written.
+TEST_F(SilentTest, ALinkPlantedAtTheLogsNameIsNeverWrittenThrough) {
+  const std::string outside = work_.File("victim.txt");
+  WriteFileBytes(outside, Bytes("not to be cut"));
+  ASSERT_TRUE(CreateHardLinkA(product_.File("hard.log").c_str(), outside.c_str(), nullptr));
+  EXPECT_EQ(RunSilently("/S \"/LOG=" + product_.File("hard.log") + "\""), 0u);
+  EXPECT_EQ(LogFileLines(product_.File("hard.log")).back(), L"Update installed successfully !");
+  EXPECT_TRUE(Updated());
+  WriteFileBytes(Product("app.dat"), Bytes("version 1"));
+  const std::string why = MakeSymbolicLink(product_.File("soft.log"), outside, false);
+  ASSERT_EQ(why, "");
+  EXPECT_EQ(RunSilently("/S \"/LOG=" + product_.File("soft.log") + "\""), 1u);
+  EXPECT_FALSE(Updated());
+  EXPECT_EQ(ReadFileBytes(outside), Bytes("not to be cut"));
 }
 
 TEST_F(SilentTest, AnUnreadablePackageEndsWith1WithoutABox) {

@@ -386,18 +386,31 @@ TEST_F(LinkTest, AHardLinkIsNotChangedInPlaceAndAPlantedBackupNameIsReplacedNotW
   Add({.OriginName = "hard.bin", .Action = ActionBytePatch}, OnePatch());
   Add({.OriginName = "hard.bin", .Action = ActionResourcePatch},
       WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{7}, .Data = {1}}}));
+  // Its backup copy would bring the outside file's content into the destination.
+  Add({.OriginName = "hard.bin", .Action = ActionDeleteFile});
   Add({.OriginName = "app.bin", .Action = ActionReplaceFile}, Bytes("version 2"));
   Add({.OriginName = "tool.bin", .Action = ActionBytePatch},
       WriteBytePatch({.NewLength = 6, .PatchMode = 1, .Records = {{.Offset = 5, .Bytes = {'2'}}}}));
   update_.Backup = 1;
+  const std::string no_backup = "{red} has been skipped, error: Cannot read file \"" + File("hard.bin") +
+                                "\". Other names (hard links) lead to the same file, which may lie outside the "
+                                "destination folder\r\n";
+  std::string expected = Opening(5);
+  expected += Heading("hard.bin", 0) + no_backup + Heading("hard.bin", 1) + no_backup + Heading("hard.bin", 2) + no_backup;
+  expected += Heading("app.bin", 3) + "{white}OK\r\n" + Heading("tool.bin", 4) + "{white}OK\r\n";
+  expected += "{white}\r\n{red}Update finished with errors: 3 of 5 files not updated !\r\n<progress 0><refresh>";
+  EXPECT_EQ(Run(), expected);
+  EXPECT_EQ(GetFileAttributesA(File("hard.bin.bak").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // Without backups the change in place itself refuses it: every other name would change too.
+  update_.Backup = 0;
+  update_.Items.resize(2);
   const std::string in_place = "{red} has been skipped, error: Cannot change file \"" + File("hard.bin") +
                                "\" in place. Other names (hard links) lead to the same file, and they would change "
                                "too\r\n";
-  std::string expected = Opening(4);
-  expected += Heading("hard.bin", 0) + in_place + Heading("hard.bin", 1) + in_place;
-  expected += Heading("app.bin", 2) + "{white}OK\r\n" + Heading("tool.bin", 3) + "{white}OK\r\n";
-  expected += "{white}\r\n{red}Update finished with errors: 2 of 4 files not updated !\r\n<progress 0><refresh>";
-  EXPECT_EQ(Run(), expected);
+  const std::string again = Run();
+  EXPECT_NE(again.find(Heading("hard.bin", 0) + in_place + Heading("hard.bin", 1) + in_place), std::string::npos)
+      << again;
   EXPECT_EQ(ReadFileBytes(Outside("victim.bin")), Bytes("original"));
   EXPECT_EQ(ReadFileBytes(Outside("secret.bin")), Bytes("secret"));
   EXPECT_EQ(ReadFileBytes(Outside("other.bin")), Bytes("other"));
