@@ -29,6 +29,12 @@ std::vector<uint8_t> HashOf(std::string_view text) {
   return {digest.begin(), digest.end()};
 }
 
+// A hash that differs from Hash in its last byte only: a check must compare all of it.
+std::vector<uint8_t> LastByteFlipped(std::vector<uint8_t> hash) {
+  hash.back() ^= 1;
+  return hash;
+}
+
 std::string Heading(const std::string& name, int index) {
   return "{white}Updating [{lilac}" + name + "{white}]  ...  <progress " + std::to_string(index) + "><refresh>";
 }
@@ -141,13 +147,16 @@ TEST_F(ContentChecksTest, ATargetOfAnotherVersionIsSkippedUntouched) {
   Add({.OriginName = "app.exe", .Action = ActionDeleteFile, .SourceHash = v1});
   // A missing target is no version at all: a replacement with a source hash creates nothing.
   Add({.OriginName = "missing.bin", .Action = ActionReplaceFile, .SourceHash = v1}, Bytes("version 2"));
+  Add({.OriginName = "data.bin", .Action = ActionReplaceFile, .SourceHash = Keep(LastByteFlipped(HashOf("version 1")))},
+      Bytes("version 2"));
   // The expected version is changed.
   Add({.OriginName = "data.bin", .Action = ActionReplaceFile, .SourceHash = v1}, Bytes("version 2"));
 
   const std::string other = "{red}The file is not the expected version\r\n";
   const std::string transcript = Run();
   EXPECT_NE(transcript.find(Heading("app.exe", 0) + other + Heading("app.exe", 1) + other + Heading("app.exe", 2) +
-                            other + Heading("missing.bin", 3) + other + Heading("data.bin", 4) + kOk),
+                            other + Heading("missing.bin", 3) + other + Heading("data.bin", 4) + other +
+                            Heading("data.bin", 5) + kOk),
             std::string::npos)
       << transcript;
   EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes("version 1, changed by the user"));
@@ -231,9 +240,13 @@ TEST_F(ContentChecksTest, AReplacementOfTheWrongContentNeverReachesItsTarget) {
       Bytes("readme 2, damaged"));
   AddCompressed({.OriginName = "new.txt", .Action = ActionReplaceFile, .ResultHash = Keep(HashOf("new"))},
                 Bytes(Content("not new")));
+  Add({.OriginName = "readme.txt", .Action = ActionReplaceFile, .ResultHash = Keep(LastByteFlipped(HashOf("readme 2")))},
+      Bytes("readme 2"));
   const std::string transcript = Run();
   const std::string damaged = std::string(kSkipped) + "The update data is damaged\r\n";
-  EXPECT_NE(transcript.find(Heading("readme.txt", 0) + damaged + Heading("new.txt", 1) + damaged), std::string::npos)
+  EXPECT_NE(transcript.find(Heading("readme.txt", 0) + damaged + Heading("new.txt", 1) + damaged +
+                            Heading("readme.txt", 2) + damaged),
+            std::string::npos)
       << transcript;
   EXPECT_EQ(ReadFileBytes(File("readme.txt")), Bytes("readme 1"));
   EXPECT_EQ(Names(), std::vector<std::string>{"readme.txt"});
