@@ -550,21 +550,25 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
   EXPECT_EQ(verified.Out, "Verified " + dir.File("setup.exe") + ": it turns " + dir.File("old") + " into " +
                               dir.File("new") + " (2 files compared).\n");
 
-  // A customer's program of another version, a file the new version does not have, and one
-  // that the update leaves as it was when it should not.
+  // A customer's program of another version, a file the new version does not have, one that
+  // the update leaves as it was when it should not, and one of the new version's size but
+  // other bytes.
   dir.Write("other/bin/app.exe", program.substr(1));
   dir.Write("other/readme.txt", "one");
   dir.Write("other/extra.txt", "x");
+  dir.Write("other/notes.txt", "left as it was");
   dir.Write("newer/bin/app.exe", program_2);
   dir.Write("newer/readme.txt", "three");
+  dir.Write("newer/notes.txt", "left as it WAS");
   const Result failed = Sfxpack({"verify", dir.File("other"), dir.File("newer"), dir.File("setup.exe")});
   EXPECT_EQ(failed.Code, 1);
   EXPECT_EQ(failed.Out, "item 0 (bin/app.exe): The file is not the expected version\n"
                         "bin/app.exe: differs from the new version after the update\n"
+                        "notes.txt: differs from the new version after the update\n"
                         "readme.txt: differs from the new version after the update\n"
                         "extra.txt: left behind by the update\n");
   EXPECT_EQ(failed.Err, "sfxpack: " + dir.File("setup.exe") + " does not turn " + dir.File("other") + " into " +
-                            dir.File("newer") + ": 4 problems\n");
+                            dir.File("newer") + ": 5 problems\n");
 }
 
 // sfxpack makes LZMA deltas only of files of at most 32 MB together (rebuilding holds both and
