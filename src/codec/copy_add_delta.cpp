@@ -125,7 +125,7 @@ void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> bo
   LzmaStreamReader added = OpenStream(header, 2, rest);
   if (!rest.empty()) ThrowDamagedData();
   // Every byte of the new file is either copied or added; and as each step makes a byte at
-  // least, a control stream longer than that is work without output.
+  // least (below), a control stream longer than that is work without output.
   if (added.Remaining() > new_size) ThrowDamagedData();
   if (control.Remaining() % kStepSize != 0 || control.Remaining() / kStepSize > new_size) ThrowDamagedData();
   DifferenceReader difference(difference_runs, new_size - added.Remaining());
@@ -139,6 +139,8 @@ void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> bo
     const uint64_t move = GetU64(step, 0);
     uint64_t copy_length = GetU64(step, 8);
     uint64_t add_length = GetU64(step, 16);
+    // A step that makes nothing would let a delta spend the decoder's time on steps alone.
+    if (copy_length == 0 && add_length == 0) ThrowDamagedData();
 
     // The move in unsigned arithmetic: a backward move is the two's complement of its length.
     if (move >> 63) {

@@ -34,6 +34,8 @@
 //                 the old position moves past them
 //   16      8     add length: the next bytes of the new file are the next bytes of the added
 //                 stream
+//
+// A step makes one byte at least: its copy length and its add length are not both 0.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -47,11 +49,12 @@ inline constexpr uint32_t kLargestDeltaWindow = 16u << 20;
 // which the caller has read), handing each piece to Sink as it is produced; Sink gets exactly
 // new_size bytes in all when the delta is sound.
 //
-// A delta that is cut short, has bytes after its streams, copies from outside Old, makes more
-// or fewer than NewSize bytes or holds damaged LZMA data raises the ItemRefusal "The update data
-// is damaged"; Sink may have been given some pieces by then. The new file is never held whole:
-// pieces are at most 64 KB, and the decoder keeps the three streams' windows and their tables
-// besides (about 48 MB at most whatever the delta claims, a few hundred KB for a small one).
+// A delta that is cut short, has bytes after its streams, has a step that makes nothing,
+// copies from outside Old, makes more or fewer than NewSize bytes or holds damaged LZMA data
+// raises the ItemRefusal "The update data is damaged"; Sink may have been given some pieces by
+// then. The new file is never held whole: pieces are at most 64 KB, and the decoder keeps the
+// three streams' windows and their tables besides (about 48 MB at most whatever the delta
+// claims, a few hundred KB for a small one).
 void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> body, uint64_t new_size,
                        const std::function<void(std::span<const uint8_t>)>& sink);
 

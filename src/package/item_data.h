@@ -25,7 +25,9 @@ class PlainItem {
   // Item as the action must see it: itself when its data is stored as it is, otherwise a copy
   // whose Data and DataSize are the decoded bytes. A negative DecodedSize, an unknown codec
   // and damaged data raise ItemRefusals; decoding allocates only DecodedSize bytes and the
-  // decoder's bounded state.
+  // decoder's bounded state. The data of a byte patch or a resource patch, which the action
+  // holds whole, is refused as damaged before anything is decoded when it is larger than
+  // kLargestPatchData (stored or decoded).
   explicit PlainItem(const TFileItem& item);
   PlainItem(const PlainItem&) = delete;
   PlainItem& operator=(const PlainItem&) = delete;
@@ -36,6 +38,5 @@ class PlainItem {
   DecodedBytes decoded_;
   TFileItem item_;
 };
-
 
 }  // namespace sfx

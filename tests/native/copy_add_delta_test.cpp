@@ -264,6 +264,8 @@ TEST(CopyAddDelta, ADamagedDeltaIsRefused) {
        Compose({{0, 2, 0}, {0, 3, 0}}, ZeroRuns(Bytes(4, 0)), Text("x")), 5},
       {"adds more than the added stream holds", ten, Compose({{0, 0, 2}, {0, 0, 2}}, {}, Text("abc")), 3},
       {"steps that make nothing", ten, Compose({{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}, ZeroRuns(Bytes(1, 0)), {}), 1},
+      {"a step that makes nothing, within the count", ten, Compose({{0, 0, 0}, {0, 3, 0}}, ZeroRuns(Bytes(3, 0)), {}), 3},
+      {"a step that only moves", ten, Compose({{3, 0, 0}, {0, 2, 0}}, ZeroRuns(Bytes(2, 0)), {}), 2},
       {"copies and additions leave bytes unused", ten, Compose({{0, 1, 1}}, ZeroRuns(Bytes(2, 0)), Text("xy")), 4},
       {"a copy length near 2^64", ten, Compose({{0, UINT64_MAX, 1}}, ZeroRuns(Bytes(1, 0)), Text("x")), 2},
       {"a zero run longer than the copies", ten, Compose({{0, 2, 0}}, {0, 4}, {}), 2},

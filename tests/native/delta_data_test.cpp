@@ -14,6 +14,7 @@
 #include "codec/lzma_data.h"
 #include "common/archive_bytes.h"
 #include "common/failure_message.h"
+#include "common/largest_allocation.h"
 
 namespace sfx {
 namespace {
@@ -233,6 +234,7 @@ TEST(Delta, AStretchTableThatDoesNotFitIsRefused) {
       {"stretches beyond the new file", delta({1, 10, 0x80, 0x01}, 128), 110},
       {"gaps beyond the coded bytes", delta({2, 40, 7, 61, 3}, 10), 110},
       {"stored bytes cut short", delta({2, 40, 7, 60, 3}, 9), 110},
+      {"stored bytes past the table, with nothing after it", {kDeltaLzmaStoredStretches, 1, 0, 2}, 2},
       {"a number of more than 64 bits", delta({1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 1}, 1), 101},
       {"a number that does not end", {kDeltaLzmaStoredStretches, 1, 0x80}, 100},
       {"coded part of another size", delta({2, 40, 7, 60, 3}, 10), 111},
@@ -240,6 +242,20 @@ TEST(Delta, AStretchTableThatDoesNotFitIsRefused) {
   for (const Case& each : cases) {
     EXPECT_EQ(FailureMessage([&] { Rebuild(old, each.Delta, each.NewSize); }), kDamaged) << each.Name;
   }
+}
+
+// A table costs no memory of its own: one that names as many stretches as its bytes can, each
+// sound but none with its bytes behind the table, is refused without an allocation near the
+// size of the stretches it names.
+TEST(Delta, AStretchTableIsReadWithoutMemoryForItsStretches) {
+  constexpr uint64_t kCount = 1u << 20;
+  std::vector<uint8_t> delta{kDeltaLzmaStoredStretches, 0x80, 0x80, 0x40};  // the count, 2^20
+  for (uint64_t i = 0; i < kCount; ++i) delta.insert(delta.end(), {0, 1});  // no gap, one byte
+  std::string failure;
+  const std::size_t largest =
+      LargestAllocation([&] { failure = FailureMessage([&] { Rebuild({}, delta, kCount); }); });
+  EXPECT_EQ(failure, kDamaged);
+  EXPECT_LT(largest, delta.size() / 16);
 }
 
 }  // namespace

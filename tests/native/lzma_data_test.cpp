@@ -9,6 +9,7 @@
 #include "codec/item_refusal.h"
 #include "codec/lzma_data.h"
 #include "common/failure_message.h"
+#include "common/largest_allocation.h"
 #include "package/item_data.h"
 
 namespace sfx {
@@ -161,6 +162,45 @@ TEST(ItemData, UnknownCodecsAndNegativeSizesAreRefused) {
   for (const auto& c : cases) {
     TFileItem item{.Data = stored, .DataSize = static_cast<int32_t>(stored.size()), .Codec = c.Codec, .DecodedSize = c.DecodedSize};
     EXPECT_EQ(FailureMessage([&] { PlainItem plain(item); }), c.Message) << c.Codec << " " << c.DecodedSize;
+  }
+}
+
+// The actions of byte and resource patches hold their data whole: such data larger than
+// kLargestPatchData, stored or once decoded, is refused before anything is allocated for it.
+// A replacement streams its data and may be larger.
+TEST(ItemData, PatchDataLargerThanTheLimitIsRefusedBeforeItIsDecoded) {
+  const std::vector<uint8_t> stored_bytes(kLargestPatchData + 1);
+  const std::vector<uint8_t> compressed = EncodeLzmaData(Sample(100, true));
+  const int32_t limit = static_cast<int32_t>(kLargestPatchData);
+  const struct {
+    const char* Name;
+    int32_t Action;
+    int32_t Codec;
+    int32_t Size;  // DataSize when stored, DecodedSize when compressed
+    const char* Message;
+  } cases[] = {
+      {"byte patch of the limit", ActionBytePatch, kCodecStored, limit, ""},
+      {"byte patch over the limit", ActionBytePatch, kCodecStored, limit + 1, kDamaged},
+      {"resource patch over the limit", ActionResourcePatch, kCodecStored, limit + 1, kDamaged},
+      {"byte patch decoded over the limit", ActionBytePatch, kCodecLzma, limit + 1, kDamaged},
+      {"resource patch decoded over the limit", ActionResourcePatch, kCodecLzma, limit + 1, kDamaged},
+      {"replacement over the limit", ActionReplaceFile, kCodecStored, limit + 1, ""},
+  };
+  for (const auto& c : cases) {
+    TFileItem item{.Action = c.Action, .Codec = c.Codec};
+    if (c.Codec == kCodecStored) {
+      item.Data = std::span(stored_bytes).first(static_cast<std::size_t>(c.Size));
+      item.DataSize = c.Size;
+    } else {
+      item.Data = compressed;
+      item.DataSize = static_cast<int32_t>(compressed.size());
+      item.DecodedSize = c.Size;
+    }
+    std::string failure;
+    const std::size_t largest =
+        LargestAllocation([&] { failure = FailureMessage([&] { PlainItem plain(item); }); });
+    EXPECT_EQ(failure, c.Message) << c.Name;
+    EXPECT_LT(largest, 1u << 20) << c.Name;
   }
 }
 

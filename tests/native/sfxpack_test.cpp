@@ -23,6 +23,7 @@
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
 #include "codec/byte_patch_data.h"
+#include "codec/damaged_data.h"
 #include "common/archive_bytes.h"
 #include "package/item_data.h"
 #include "package/update_file.h"
@@ -549,21 +550,25 @@ TEST(Sfxpack, ChangedProgramsTravelAsDeltasThatVerifyChecks) {
   EXPECT_EQ(verified.Out, "Verified " + dir.File("setup.exe") + ": it turns " + dir.File("old") + " into " +
                               dir.File("new") + " (2 files compared).\n");
 
-  // A customer's program of another version, a file the new version does not have, and one
-  // that the update leaves as it was when it should not.
+  // A customer's program of another version, a file the new version does not have, one that
+  // the update leaves as it was when it should not, and one of the new version's size but
+  // other bytes.
   dir.Write("other/bin/app.exe", program.substr(1));
   dir.Write("other/readme.txt", "one");
   dir.Write("other/extra.txt", "x");
+  dir.Write("other/notes.txt", "left as it was");
   dir.Write("newer/bin/app.exe", program_2);
   dir.Write("newer/readme.txt", "three");
+  dir.Write("newer/notes.txt", "left as it WAS");
   const Result failed = Sfxpack({"verify", dir.File("other"), dir.File("newer"), dir.File("setup.exe")});
   EXPECT_EQ(failed.Code, 1);
   EXPECT_EQ(failed.Out, "item 0 (bin/app.exe): The file is not the expected version\n"
                         "bin/app.exe: differs from the new version after the update\n"
+                        "notes.txt: differs from the new version after the update\n"
                         "readme.txt: differs from the new version after the update\n"
                         "extra.txt: left behind by the update\n");
   EXPECT_EQ(failed.Err, "sfxpack: " + dir.File("setup.exe") + " does not turn " + dir.File("other") + " into " +
-                            dir.File("newer") + ": 4 problems\n");
+                            dir.File("newer") + ": 5 problems\n");
 }
 
 // sfxpack makes LZMA deltas only of files of at most 32 MB together (rebuilding holds both and
@@ -588,6 +593,37 @@ TEST(Sfxpack, BuildRefusesAnLzmaDeltaOfFilesOver32MbTogether) {
   const TUpdateFile& update = installer.Update;
   ASSERT_FALSE(update.Items.at(0).Data.empty());
   EXPECT_EQ(update.Items.at(0).Data[0], kDeltaCopyAdd);
+}
+
+// An installer holds a byte or resource patch whole and refuses one larger than
+// kLargestPatchData: build refuses to write one.
+TEST(Sfxpack, BuildRefusesPatchesLargerThanAnInstallerTakes) {
+  TempDir dir;
+  // As large as an installer takes a patch: its byte patch from nothing, or a resource patch
+  // that puts it, is larger.
+  dir.Write("empty.bin", "");
+  dir.Write("big.bin", std::string(kLargestPatchData, 'x'));
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
+  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
+  const uint64_t resource_patch_size =
+      WriteResourcePatch({{.Type = uint16_t{10}, .Name = std::string("A"), .LanguageId = 0, .Data = {1}}}).size() - 1 +
+      kLargestPatchData;
+  const struct {
+    std::string Manifest;
+    std::string Error;
+  } cases[] = {
+      {head + "action = bytes\nfrom = empty.bin\nto = big.bin\n",
+       "the byte patch is " + std::to_string(kLargestPatchData + 24) +
+           " bytes, more than an installer takes (64 MB): make the item a delta or a replacement"},
+      {head + "action = resources\nput = RCDATA A 0 big.bin\ncompress = lzma\n",
+       "the resource patch is " + std::to_string(resource_patch_size) + " bytes, more than an installer takes (64 MB)"},
+  };
+  for (const auto& c : cases) {
+    dir.Write("m", c.Manifest);
+    const Result build = Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub});
+    EXPECT_EQ(build.Err, "sfxpack: " + dir.File("m") + ":3: " + c.Error + "\n");
+    EXPECT_FALSE(fs::exists(dir.File("s.exe")));
+  }
 }
 
 // Every form made in full, as diff made them before it gave any up: the sizes of the
@@ -673,7 +709,7 @@ TEST(Sfxpack, FormsGivenUpEarlyLeaveTheChoiceAsMakingEveryForm) {
     const FullForms full(c.Old, c.New);
     ChangedFileForms expected;
     expected.Replacement = {full.Replacement};
-    expected.BytePatch = {full.BytePatch};
+    expected.BytePatch = FormSize{full.BytePatch};
     for (std::size_t i = 0; i < full.Deltas.size(); ++i) {
       if (full.Deltas[i] && (!expected.Delta || *full.Deltas[i] < expected.Delta->Bytes)) {
         expected.Delta = FormSize{*full.Deltas[i]};
@@ -695,7 +731,8 @@ TEST(Sfxpack, FormsGivenUpEarlyLeaveTheChoiceAsMakingEveryForm) {
       EXPECT_GT(size, listed.Bytes) << c.Name << ", " << form;
     };
     listed_truly(forms.Replacement, full.Replacement, "compressed file");
-    listed_truly(forms.BytePatch, full.BytePatch, "byte patch");
+    ASSERT_TRUE(forms.BytePatch) << c.Name;
+    listed_truly(*forms.BytePatch, full.BytePatch, "byte patch");
     ASSERT_EQ(forms.Delta.has_value(), expected.Delta.has_value()) << c.Name;
     if (expected.Delta) listed_truly(*forms.Delta, expected.Delta->Bytes, "delta");
     if (smallest == ChangedFileForm::Delta) {
@@ -705,10 +742,40 @@ TEST(Sfxpack, FormsGivenUpEarlyLeaveTheChoiceAsMakingEveryForm) {
   // The byte patch of a few bytes is made first; the compressed file is given up once it passes it.
   const ChangedFileForms few = MeasureForms(program, few_bytes);
   EXPECT_EQ(few.Smallest(), ChangedFileForm::BytePatch);
-  EXPECT_EQ(few.Listing(), "Stored sizes: compressed file over " + std::to_string(few.BytePatch.Bytes) +
-                               ", byte patch " + std::to_string(few.BytePatch.Bytes) + ", delta " +
+  EXPECT_EQ(few.Listing(), "Stored sizes: compressed file over " + std::to_string(few.BytePatch->Bytes) +
+                               ", byte patch " + std::to_string(few.BytePatch->Bytes) + ", delta " +
                                few.Delta->Text() + " bytes.");
   EXPECT_TRUE(few.Replacement.Over);
+}
+
+// An installer refuses a byte patch larger than it takes (kLargestPatchData): diff never ships
+// one, even where it is the smallest form, and gives up no other form for having passed it.
+TEST(Sfxpack, DiffShipsNoBytePatchLargerThanAnInstallerTakes) {
+  std::mt19937 random(5);
+  std::vector<uint8_t> program(100000);
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    program[i] = (i % 64) < 40 ? "\x55\x8B\xEC\x83\xEC\x10\xE8"[i % 7] : static_cast<uint8_t>(random());
+  }
+  std::vector<uint8_t> few_bytes = program;
+  few_bytes[1000] ^= 1;
+  few_bytes[60000] ^= 2;
+  const uint64_t patch_size = ComputeBytePatch(program, few_bytes).size();
+  ASSERT_EQ(MeasureForms(program, few_bytes, patch_size).Smallest(), ChangedFileForm::BytePatch);
+
+  const ChangedFileForms forms = MeasureForms(program, few_bytes, patch_size - 1);
+  EXPECT_FALSE(forms.BytePatch);
+  // What the other forms made in full choose: a delta, of its full size.
+  const FullForms full(program, few_bytes);
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < full.Deltas.size(); ++i) {
+    if (full.Deltas[i] && (!full.Deltas[best] || *full.Deltas[i] < *full.Deltas[best])) best = i;
+  }
+  ASSERT_TRUE(full.Deltas[best]);
+  ASSERT_LT(*full.Deltas[best], full.Replacement);
+  ASSERT_EQ(forms.Smallest(), ChangedFileForm::Delta) << forms.Listing();
+  EXPECT_EQ(*forms.Delta, FormSize{*full.Deltas[best]}) << forms.Listing();
+  EXPECT_EQ(forms.DeltaMethod, kDeltaMethods[best].Method);
+  EXPECT_EQ(forms.Listing().find("byte patch"), std::string::npos) << forms.Listing();
 }
 
 // Files changed the same way (a library copied to several folders) are measured once: each

@@ -5,6 +5,7 @@
 
 #include "common/failure_message.h"
 
+#include "authoring/codec/lzma_encode.h"
 #include "authoring/package/bmp_writer.h"
 #include "authoring/package/package_writer.h"
 #include "base/error.h"
@@ -313,6 +314,24 @@ TEST(UpdateFile, RefusesAnItemTableThatDoesNotHoldTogether) {
   // The first item's three bytes of data, and ItemData cut to two.
   EXPECT_EQ(LoadError(with("ItemData", BlobValue("ItemData", std::vector<uint8_t>{9, 8}))),
             "Invalid package: the data of UpdateItem0 lies outside ItemData");
+
+  // A table whose first item has Size bytes at Offset in an ItemData of four.
+  const auto placed = [&](int32_t offset, int32_t size) {
+    IniFile table;
+    table.Add("UpdateItem0").Values = {StrValue("OriginName", "a"), IntValue("Action", 2), IntValue("DataSize", size),
+                                       IntValue("DataOffset", offset)};
+    const std::vector<uint8_t> table_bytes = WriteIni(table);
+    IniFile file = PackageIni(source, {}, ItemLayout::Table);
+    *FindValue(file, "_Initialize_", "ItemTableSize") = IntValue("ItemTableSize", static_cast<int32_t>(table_bytes.size()));
+    *FindValue(file, "_Initialize_", "ItemTable") = BlobValue("ItemTable", EncodeLzmaData(table_bytes));
+    *FindValue(file, "_Initialize_", "ItemData") = BlobValue("ItemData", std::vector<uint8_t>{1, 2, 3, 4});
+    return WriteIni(file);
+  };
+  EXPECT_EQ(Bytes(Load(placed(1, 3)).Update.Items.at(0).Data), (std::vector<uint8_t>{2, 3, 4}));
+  for (const auto& [offset, size] : {std::pair{-1, 3}, std::pair{INT32_MIN, 3}, std::pair{2, 3}, std::pair{5, 1}}) {
+    EXPECT_EQ(LoadError(placed(offset, size)), "Invalid package: the data of UpdateItem0 lies outside ItemData")
+        << offset << " " << size;
+  }
 }
 
 TEST(UpdateFile, ClearKeepsThePicture) {

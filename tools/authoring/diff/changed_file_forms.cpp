@@ -27,19 +27,21 @@ std::string FormSize::Text() const {
 }
 
 ChangedFileForm ChangedFileForms::Smallest() const {
-  if (Delta && Delta->Rank() < std::min(Replacement.Rank(), BytePatch.Rank())) return ChangedFileForm::Delta;
-  return BytePatch.Rank() < Replacement.Rank() ? ChangedFileForm::BytePatch : ChangedFileForm::Replacement;
+  const uint64_t byte_patch = BytePatch ? BytePatch->Rank() : UINT64_MAX;
+  if (Delta && Delta->Rank() < std::min(Replacement.Rank(), byte_patch)) return ChangedFileForm::Delta;
+  return byte_patch < Replacement.Rank() ? ChangedFileForm::BytePatch : ChangedFileForm::Replacement;
 }
 
 std::string ChangedFileForms::Listing() const {
-  std::string line = "Stored sizes: compressed file " + Replacement.Text() + ", byte patch " + BytePatch.Text();
+  std::string line = "Stored sizes: compressed file " + Replacement.Text();
+  if (BytePatch) line += ", byte patch " + BytePatch->Text();
   if (Delta) line += ", delta " + Delta->Text();
   return line + " bytes.";
 }
 
-FormMeasure::FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
-    : old_(old), fresh_(fresh), smallest_(fresh.size()), deltas_(kDeltaMethods.size()),
-      failures_(2 + kDeltaMethods.size()) {}
+FormMeasure::FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh, uint64_t largest_byte_patch)
+    : old_(old), fresh_(fresh), smallest_(fresh.size()), largest_byte_patch_(largest_byte_patch),
+      deltas_(kDeltaMethods.size()), failures_(2 + kDeltaMethods.size()) {}
 
 std::function<void()> FormMeasure::Piece(std::size_t form, std::function<void()> work) {
   return [this, form, work = std::move(work)] {
@@ -57,8 +59,11 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
     case 0:
       // Quick, and a bound for the rest: the byte patch is stored as it is at most.
       pieces.push_back(Piece(1, [this] {
-        byte_patch_ = ComputeBytePatch(old_, fresh_);
-        Bound(byte_patch_.size());
+        std::vector<uint8_t> patch = ComputeBytePatch(old_, fresh_);
+        // An installer would refuse it: a bound from it would make the others give up for nothing.
+        if (patch.size() > largest_byte_patch_) return;
+        Bound(patch.size());
+        byte_patch_ = std::move(patch);
       }));
       break;
     case 1:
@@ -74,10 +79,10 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
         }
       }));
       pieces.push_back(Piece(1, [this] {
-        if (failures_[1]) return;  // no byte patch to store
-        forms_.BytePatch = StoredSize(byte_patch_);
-        Bound(forms_.BytePatch);
-        byte_patch_ = {};
+        if (!byte_patch_) return;
+        forms_.BytePatch = StoredSize(*byte_patch_);
+        Bound(*forms_.BytePatch);
+        byte_patch_.reset();
       }));
       break;
     case 2:
@@ -177,8 +182,9 @@ ChangedFileForms FormMeasure::Forms() const {
   return forms;
 }
 
-ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh) {
-  FormMeasure measure(old, fresh);
+ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                              uint64_t largest_byte_patch) {
+  FormMeasure measure(old, fresh, largest_byte_patch);
   // Each form is a compression of its own: on a machine of several processors they take the
   // time of the slowest rather than of all.
   for (int stage = 0; stage < FormMeasure::kStages; ++stage) RunSideBySide(measure.Stage(stage));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/damaged_data.h"
+
 namespace sfx {
 
 enum class ChangedFileForm { Replacement, BytePatch, Delta };
@@ -29,7 +31,8 @@ struct FormSize {
 
 struct ChangedFileForms {
   FormSize Replacement;  // the new file, compressed where that is smaller
-  FormSize BytePatch;    // the byte patch, likewise
+  // The byte patch, likewise; none when it is larger than an installer takes.
+  std::optional<FormSize> BytePatch;
   std::optional<FormSize> Delta;  // the smallest delta; none when no method takes the files
   uint8_t DeltaMethod = 0;
 
@@ -48,11 +51,15 @@ struct ChangedFileForms {
 // compressed, then the compressed file and the delta with stored stretches (made from the LZMA
 // delta, which then runs in full). The choice is the same in any order. Old and New must
 // stay in place until the pieces have run.
+//
+// A byte patch larger than Largest_byte_patch (the most an installer takes) is no form and
+// bounds no other.
 class FormMeasure {
  public:
   static constexpr int kStages = 3;
 
-  FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh);
+  FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+              uint64_t largest_byte_patch = kLargestPatchData);
   FormMeasure(const FormMeasure&) = delete;
   FormMeasure& operator=(const FormMeasure&) = delete;
 
@@ -85,7 +92,10 @@ class FormMeasure {
   // The least bound on a form's size so far (the new file's size at first), shared by the
   // pieces.
   std::atomic<uint64_t> smallest_;
-  std::vector<uint8_t> byte_patch_;
+  uint64_t largest_byte_patch_;
+  // The byte patch from the first stage, which makes it, to the second, which measures it as
+  // stored; none when an installer would refuse it.
+  std::optional<std::vector<uint8_t>> byte_patch_;
   ChangedFileForms forms_;
   std::vector<std::optional<FormSize>> deltas_;
   std::vector<uint8_t> lzma_delta_;  // made in full, for the stretches; empty otherwise
@@ -93,8 +103,10 @@ class FormMeasure {
   std::vector<std::exception_ptr> failures_;
 };
 
-// Makes every form of the change from Old to New, side by side where the platform can. Fails
-// with the byte patch's message when none can be made.
-ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh);
+// Makes every form of the change from Old to New, side by side where the platform can, with no
+// byte patch larger than Largest_byte_patch. Fails with the byte patch's message when none can
+// be made.
+ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                              uint64_t largest_byte_patch = kLargestPatchData);
 
 }  // namespace sfx

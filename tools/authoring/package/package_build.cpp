@@ -9,6 +9,7 @@
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
 #include "base/error.h"
+#include "codec/damaged_data.h"
 #include "package/item_data.h"
 #include "package/picture.h"
 #include "package/update_file.h"
@@ -122,8 +123,21 @@ class Builder {
         break;
     }
     if (source.Data.size() > kLargestData) Fail(item.Line, "the item's data is 2 GB or larger");
+    // The installer holds a patch whole while it applies it, and refuses a larger one as damaged.
+    if (item.Action == ActionBytePatch || item.Action == ActionResourcePatch) CheckPatchSize(item, source.Data.size());
     if (item.Compress && !source.Data.empty()) Compress(source);
     return source;
+  }
+
+  void CheckPatchSize(const ManifestItem& item, uint64_t size) const {
+    if (size <= kLargestPatchData) return;
+    const std::string limit = std::to_string(kLargestPatchData >> 20) + " MB";
+    if (item.Action == ActionBytePatch) {
+      Fail(item.Line, "the byte patch is " + std::to_string(size) + " bytes, more than an installer takes (" + limit +
+                          "): make the item a delta or a replacement");
+    }
+    Fail(item.Line, "the resource patch is " + std::to_string(size) + " bytes, more than an installer takes (" + limit +
+                        ")");
   }
 
   // A delta needs the content it was made from, and its result is checked: both hashes come
