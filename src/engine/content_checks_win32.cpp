@@ -38,11 +38,9 @@ bool MakesAFile(int32_t action) {
          action == ActionRebuildFile;
 }
 
-}  // namespace
-
-namespace {
 constexpr std::string_view kOtherVersionEnglish = "The file is not the expected version";
 constexpr std::string_view kOtherVersionRussian = "файл не той версии, что ожидалась"_cp1251;
+
 }  // namespace
 
 void ThrowOtherVersion() { throw ItemRefusal(kOtherVersionRussian, kOtherVersionEnglish); }

@@ -11,9 +11,9 @@ namespace sfx {
 // handle, the new one is written as it is made. A delta item must name the content it was made
 // from and the one it makes (SourceHash and ResultHash) and is refused as damaged without
 // them; the mapped old content is checked against SourceHash ("The file is not the expected
-// version" when it differs). A delta
-// that does not fit, or a result that is not Item's ResultHash, is refused before Target is
-// touched, and the new file is dropped. Returns the new file's identity.
+// version" when it differs). A delta that does not fit, or a result that is not Item's
+// ResultHash, is refused before Target is touched, and the new file is dropped. Returns the new
+// file's identity.
 FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item);
 
 }  // namespace sfx

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-// Someone who plants a new name as fast as the old one goes wins at last.
+// A name planted again each time the old one is removed ends the tries.
 constexpr int kLogTries = 3;
 
 // True when File, opened by Full, is found there by its final path: the final path of its
