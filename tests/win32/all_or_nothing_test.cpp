@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "base/unique_handle_win32.h"
 #include "codec/delta_data.h"
 #include "driver/driver.h"
+#include "driver/installer_run.h"
 #include "driver/recording_display.h"
 #include "driver/update_run_fixture.h"
 #include "engine/content_hash_win32.h"
@@ -157,6 +159,92 @@ TEST_F(AllOrNothingTest, AFailureWhileChangingPutsEveryFileBack) {
   EXPECT_EQ(result, kRunChangedNothing) << transcript;
   EXPECT_EQ(Contents(), OldVersion());
   EXPECT_NE(transcript.find("{red}Cannot move file \"" + File("removed.dat") + "\"."), std::string::npos) << transcript;
+}
+
+// The installer itself, ended by force after each move of its commit: the next start on that
+// destination finds the journal before anything else and leaves every file at one version,
+// byte for byte, with nothing of ours left behind.
+class KilledCommitTest : public InstallerFixture {
+ protected:
+  KilledCommitTest() {
+    update_.AllOrNothing = 1;
+    const auto hash = [](std::string_view text) { return HashOf(text); };
+    update_.Items = {
+        {.OriginName = "app.exe", .Action = ActionReplaceFile, .Data = Bytes("app 2"), .SourceHash = hash("app 1"),
+         .ResultHash = hash("app 2")},
+        {.OriginName = "lib.dll", .Action = ActionReplaceFile, .Data = Bytes("lib 2"), .SourceHash = hash("lib 1"),
+         .ResultHash = hash("lib 2")},
+        {.OriginName = "added.txt", .Action = ActionReplaceFile, .Data = Bytes("added"), .ResultHash = hash("added")},
+        {.OriginName = "gone.txt", .Action = ActionDeleteFile, .SourceHash = hash("gone")},
+    };
+  }
+
+  void PutOldVersion() {
+    for (const std::string& name : FolderNames(product_.Path())) DeleteFileA(Product(name).c_str());
+    for (const auto& [name, text] : kOld) WriteFileBytes(Product(name), Bytes(text));
+  }
+
+  DWORD RunSilently(const std::string& arguments) {
+    Program program = Start(arguments);
+    return program.WaitForExit(30000).value_or(999);
+  }
+
+  std::map<std::string, std::string> Contents() const {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : FolderNames(product_.Path())) {
+      const std::vector<uint8_t> bytes = ReadFileBytes(Product(name));
+      contents[name] = std::string(bytes.begin(), bytes.end());
+    }
+    return contents;
+  }
+
+  const std::map<std::string, std::string> kOld{{"app.exe", "app 1"}, {"lib.dll", "lib 1"}, {"gone.txt", "gone"}};
+  const std::map<std::string, std::string> kNew{{"app.exe", "app 2"}, {"lib.dll", "lib 2"}, {"added.txt", "added"}};
+};
+
+TEST_F(KilledCommitTest, TheNextStartLeavesEveryFileOldOrEveryFileNew) {
+  // Two moves for each replaced file, one for the new file and one for the deletion.
+  constexpr int kMoves = 6;
+  const std::vector<UpdateItemSource> items = update_.Items;
+  std::set<std::string> outcomes;
+  for (int stop = 1; stop <= kMoves; ++stop) {
+    SCOPED_TRACE("stopped after move " + std::to_string(stop));
+    PutOldVersion();
+    update_.Items = items;
+    SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", std::to_string(stop).c_str());
+    EXPECT_EQ(RunSilently("/S"), 99u);
+    SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", nullptr);
+    EXPECT_TRUE(FolderNames(product_.Path()).contains("sfxpatch.journal"));
+
+    // The next installer on this destination: it settles the journal first, then finds its one
+    // item of another version and changes nothing itself.
+    update_.Items = {{.OriginName = "app.exe", .Action = ActionReplaceFile, .Data = Bytes("x"),
+                      .SourceHash = HashOf("no such version")}};
+    const std::string log = work_.File("settle.log");
+    EXPECT_EQ(RunSilently("/S \"/LOG=" + log + "\""), 6u);
+    const std::vector<uint8_t> bytes = ReadFileBytes(log);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::map<std::string, std::string> contents = Contents();
+    if (contents == kNew) {
+      EXPECT_NE(text.find("An update that was cut short has been completed"), std::string::npos) << text;
+      outcomes.insert("new");
+    } else {
+      EXPECT_EQ(contents, kOld);
+      EXPECT_NE(text.find("An update that was cut short has been undone"), std::string::npos) << text;
+      outcomes.insert("old");
+    }
+  }
+  // Cut before the last move the update is undone; after it, completed.
+  EXPECT_EQ(outcomes, (std::set<std::string>{"new", "old"}));
+
+  // And a plain rerun after a kill finishes the job.
+  PutOldVersion();
+  update_.Items = items;
+  SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", "3");
+  EXPECT_EQ(RunSilently("/S"), 99u);
+  SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", nullptr);
+  EXPECT_EQ(RunSilently("/S"), 0u);
+  EXPECT_EQ(Contents(), kNew);
 }
 
 }  // namespace
