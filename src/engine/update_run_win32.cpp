@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "engine/contained_target_win32.h"
 #include "engine/content_checks_win32.h"
 #include "engine/content_hash_win32.h"
+#include "engine/destination_lock_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/file_failure_win32.h"
+#include "engine/leftovers_win32.h"
 #include "engine/new_file_beside_win32.h"
 #include "engine/patched_copy_win32.h"
 #include "engine/rebuild_item_win32.h"
@@ -105,9 +108,13 @@ class UpdateRun {
     display_.LogLine({}, White);
     display_.PaintPageNow();
     display_.RefreshPage();
-    // Before anything else: a run that was cut short here leaves its journal, and nothing may be
-    // changed until every file of it is at one version again.
-    SettleInterruptedRun();
+    if (IsFolder(update_.DefaultDir)) {  // else the items say what is missing
+      lock_.emplace(update_.DefaultDir);
+      // Before anything else: a run that was cut short here leaves its journal, and nothing may
+      // be changed until every file of it is at one version again.
+      SettleInterruptedRun();
+      RemoveLeftovers();
+    }
     if (update_.AllOrNothing == 1) return AllOrNothing();
 
     int64_t not_updated = 0;
@@ -224,7 +231,6 @@ class UpdateRun {
   }
 
   void SettleInterruptedRun() {
-    if (!IsFolder(update_.DefaultDir)) return;  // the items say what is missing
     std::optional<RunJournal> journal = FindRunJournal(update_.DefaultDir);
     if (!journal) return;
     const Settled settled = SettleRunJournal(update_.DefaultDir, *journal);
@@ -236,6 +242,27 @@ class UpdateRun {
                                 "An update that was cut short has been undone: all its files are at the old version."),
                      White);
     display_.LogLine({}, White);
+  }
+
+  // In the folders of the items, the files of ours that a run ended by force left behind.
+  void RemoveLeftovers() {
+    std::set<std::string> folders;
+    for (const TFileItem& item : update_.Items) {
+      try {
+        const std::string target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
+        folders.emplace(FolderOfPath(target, SystemLeadBytes()));
+      } catch (const Error&) {
+        // The item says so itself when its turn comes.
+      }
+    }
+    for (const std::string& folder : folders) {
+      sfx::RemoveLeftovers(update_.DefaultDir, folder, [&](const std::string& path) {
+        display_.LogLine(Pick("Удалён файл, оставленный прерванным обновлением: "_cp1251,
+                              "Removed a file left by an update that was cut short: ") +
+                             MixedText::System(path),
+                         White);
+      });
+    }
   }
 
   // Every item's result is made beside its target and checked first; only when all are ready
@@ -453,6 +480,7 @@ class UpdateRun {
   const TUpdateFile& update_;
   RunDisplay& display_;
   const std::function<void()>& moved_;
+  std::optional<DestinationLock> lock_;
   FileIdentities backed_up_;
   FileIdentities written_;  // files that this run wrote: shortcuts among them may be opened
   FileIdentities changed_;  // targets that an all-or-nothing run changes

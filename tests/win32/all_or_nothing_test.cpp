@@ -1,6 +1,8 @@
-// All-or-nothing runs in this process, over real files: every item's result is made and
-// checked beside its target first, and only then do the files change, all of them; a failure
-// in preparing or in changing them leaves every file as it was and no file of ours behind.
+// All-or-nothing runs over real files: every item's result is made and checked beside its
+// target first, and only then do the files change, all of them; a failure in preparing or in
+// changing them, or a kill in the middle, leaves every file at one version and no file of ours
+// behind. And what every run does first on its destination: one run at a time, and the files of
+// a run ended by force settled or removed.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "authoring/codec/delta_encode.h"
+#include "base/error.h"
 #include "base/unique_handle_win32.h"
 #include "codec/delta_data.h"
 #include "driver/driver.h"
@@ -17,6 +20,7 @@
 #include "driver/recording_display.h"
 #include "driver/update_run_fixture.h"
 #include "engine/content_hash_win32.h"
+#include "engine/destination_lock_win32.h"
 #include "engine/update_run_win32.h"
 
 namespace sfx::test {
@@ -159,6 +163,40 @@ TEST_F(AllOrNothingTest, AFailureWhileChangingPutsEveryFileBack) {
   EXPECT_EQ(result, kRunChangedNothing) << transcript;
   EXPECT_EQ(Contents(), OldVersion());
   EXPECT_NE(transcript.find("{red}Cannot move file \"" + File("removed.dat") + "\"."), std::string::npos) << transcript;
+}
+
+// Two runs on one destination would undo each other's work: the second waits for its turn.
+TEST_F(AllOrNothingTest, OneRunAtATimeOnADestination) {
+  {
+    const DestinationLock other_run(folder_.Path());
+    RecordingRunDisplay display;
+    try {
+      RunUpdate(update_, display);
+      ADD_FAILURE() << "ran beside another run";
+    } catch (const Error& failure) {
+      EXPECT_EQ(failure.Message(), "Another installer is updating the folder \"" + folder_.Path() +
+                                       "\": wait until it has ended, then start this one again");
+    }
+  }
+  // The lock goes with the run that held it.
+  EXPECT_EQ(Contents(), OldVersion());
+}
+
+// Files of ours that a run ended by force left behind go at the next run, but not those that a
+// run still at work holds open, nor a file that only looks like one of ours.
+TEST_F(AllOrNothingTest, FilesLeftByARunEndedByForceAreRemoved) {
+  for (const char* name : {"sfx1f-2.tmp", "sfx1f-3.old", "sfx9-9.tmp", "sfxpatch.txt"}) WriteFileBytes(File(name), Bytes("x"));
+  UniqueHandle still_at_work(CreateFileA(File("sfx9-9.tmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  std::string transcript;
+  EXPECT_EQ(RunWith({}, transcript), 0u) << transcript;
+  still_at_work = UniqueHandle();
+  const std::string removed = "{white}Removed a file left by an update that was cut short: ";
+  EXPECT_NE(transcript.find(removed + File("sfx1f-2.tmp") + "\r\n"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(removed + File("sfx1f-3.old") + "\r\n"), std::string::npos) << transcript;
+  std::map<std::string, std::string> expected = NewVersion();
+  expected["sfx9-9.tmp"] = "x";
+  expected["sfxpatch.txt"] = "x";
+  EXPECT_EQ(Contents(), expected);
 }
 
 // The installer itself, ended by force after each move of its commit: the next start on that
