@@ -4,7 +4,6 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <memory>
 #include <vector>
 
 #include "base/error.h"
@@ -171,8 +170,7 @@ void RestoreFromBackup(const ContainedTarget& target) {
   CopyContent(backup.Get(), file.Handle.Get(), "Cannot write file", path);
 }
 
-std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target,
-                                           const std::function<void(const ContentSink&)>& write) {
+FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write) {
   const std::string& path = target.Path();
   if (!target.FolderExists()) target.CreateFolders();
   DWORD error = 0;
@@ -182,26 +180,16 @@ std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target,
   } else if (!IsMissing(error)) {
     ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
   }
-  auto replacement = std::make_unique<NewFileBeside>(target, kCannotCreate, path);
+  NewFileBeside replacement(target, kCannotCreate, path);
   write([&](std::span<const uint8_t> piece) {
-    if (!WriteAll(replacement->Handle(), piece, error)) CannotCreate(path, error);
+    if (!WriteAll(replacement.Handle(), piece, error)) CannotCreate(path, error);
   });
-  if (!FlushFileBuffers(replacement->Handle())) CannotCreate(path, GetLastError());
-  return replacement;
-}
-
-FileIdentity MoveIntoPlace(const ContainedTarget& target, NewFileBeside& file) {
-  DWORD error = 0;
-  if (!target.MoveOver(file.Handle(), {}, error)) {
-    ThrowFileFailure("Cannot replace file", target.Path(), target.LongPath(), error, DELETE);
+  if (!FlushFileBuffers(replacement.Handle())) CannotCreate(path, GetLastError());
+  if (!target.MoveOver(replacement.Handle(), {}, error)) {
+    ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
   }
-  file.Keep();
-  return file.Identity();
-}
-
-FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write) {
-  const std::unique_ptr<NewFileBeside> replacement = WriteBeside(target, write);
-  return MoveIntoPlace(target, *replacement);
+  replacement.Keep();
+  return replacement.Identity();
 }
 
 FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> data) {

@@ -12,7 +12,6 @@
 #include "base/mixed_text.h"
 #include "base/text.h"
 #include "engine/update_run_win32.h"
-#include "flow/commit_stop_win32.h"
 #include "flow/run_log_win32.h"
 #include "ui/pages/document_page_win32.h"
 #include "ui/pages/progress_page_win32.h"
@@ -85,8 +84,7 @@ unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run, Run
 unsigned RunPageFlow(TUpdateFile& update, RunLogFile* log) {
   if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitProcess(kExitDocumentNotPassed);
   if (RunSetupPage(update) != 1) ExitProcess(kExitSetupLeft);
-  const std::function<void()> stop = CommitStopFromEnvironment();
-  return RunProgressStep(update, [&](const TUpdateFile& run, RunDisplay& display) { RunUpdate(run, display, stop); }, log);
+  return RunProgressStep(update, RunUpdate, log);
 }
 
 }  // namespace sfx

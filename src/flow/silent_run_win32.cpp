@@ -8,7 +8,6 @@
 #include "engine/full_path_win32.h"
 #include "engine/update_run_win32.h"
 #include "flow/command_texts.h"
-#include "flow/commit_stop_win32.h"
 #include "flow/page_flow_win32.h"
 #include "ui/pages/setup_destination_win32.h"
 
@@ -49,9 +48,7 @@ unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* l
 
   LoggedDisplay display(nullptr, log);
   try {
-    const std::size_t not_updated = RunUpdate(update, display, CommitStopFromEnvironment());
-    if (not_updated == kRunChangedNothing) return kExitNothingChanged;
-    return not_updated == 0 ? kExitNormal : kExitItemsNotUpdated;
+    return RunUpdate(update, display) == 0 ? kExitNormal : kExitItemsNotUpdated;
   } catch (const std::exception& failure) {
     LogRunFailure(display, MessageOf(failure));
   } catch (...) {

@@ -43,11 +43,7 @@ class ManifestWriter {
             "# picture = picture.bmp\n"
             "author =\n"
             "mail =\n"
-            "web =\n"
-            "# Every item is made ready and checked before any file changes, then all files change\n"
-            "# together or none do: an update that fails leaves the product as it was. \"no\" applies\n"
-            "# each item on its own, as it comes.\n"
-            "all-or-nothing = yes\n";
+            "web =\n";
   }
 
   void Item(const std::string& relative, std::string_view action, const std::vector<std::string>& lines,

@@ -29,10 +29,9 @@ std::map<std::string, uint64_t> FilesBelow(const std::filesystem::path& root);
 // with a comment that lists each form's size; a file only below New a replacement; a file
 // only below Old a deletion. Items follow the files' paths in order. A changed file's item
 // carries the SHA-256 of both versions (source-hash, result-hash), a new file's the hash of its
-// content; replacements and byte patches ask for compressed data, and the settings for an
-// all-or-nothing run. The manifest names the files relative to ManifestFolder, where it will
-// be written. Progress counts the bytes read. The forms of several files are measured side by
-// side, as far as the platform can.
+// content; replacements and byte patches ask for compressed data. The manifest names the files
+// relative to ManifestFolder, where it will be written. Progress counts the bytes read. The
+// forms of several files are measured side by side, as far as the platform can.
 FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
                        const std::filesystem::path& manifest_folder, Progress& progress);
 
