@@ -142,6 +142,109 @@ TEST(InstallerIdentity, VersionInformationHoldsTheFixedNumbersTheTextsAndTheTran
   EXPECT_THROW(ReadVersionStrings(cut), Error);
 }
 
+TEST(InstallerIdentity, EveryTextReadsBackWhateverPaddingItNeeds) {
+  // A text of an even number of characters ends its node 2 bytes short of a 32-bit boundary;
+  // the last one (ProductVersion) ends its table and the StringFileInfo there too.
+  for (const char* text : {"", "1", "10", "1.0", "10.0"}) {
+    SCOPED_TRACE(text);
+    const VersionStrings strings{.CompanyName = text, .ProductName = text, .ProductVersion = text,
+                                 .FileDescription = text, .LegalCopyright = text, .OriginalFilename = text,
+                                 .InternalName = text};
+    const std::map<std::string, std::string> expected = {
+        {"(FileVersion)", "0.0.0.0"}, {"CompanyName", text},      {"FileDescription", text}, {"FileVersion", text},
+        {"InternalName", text},       {"LegalCopyright", text},   {"OriginalFilename", text}, {"ProductName", text},
+        {"ProductVersion", text}};
+    EXPECT_EQ(ReadVersionStrings(VersionInfoResource(strings)), expected);
+  }
+}
+
+// A version resource laid out as Windows' resource compiler writes it: each node starts on a
+// 32-bit boundary from the start of the resource, and no length counts the padding after
+// its node. Every length below is written out by hand.
+std::vector<uint8_t> ResourceCompilerVersionInfo() {
+  ByteWriter out;
+  const auto node = [&](uint16_t length, uint16_t value_length, uint16_t type, std::u16string_view key) {
+    out.WriteU16(length);
+    out.WriteU16(value_length);
+    out.WriteU16(type);
+    for (char16_t unit : key) out.WriteU16(unit);
+    out.WriteU16(0);
+  };
+  const auto text = [&](std::u16string_view value) {
+    for (char16_t unit : value) out.WriteU16(unit);
+    out.WriteU16(0);
+  };
+  const auto pad = [&](int bytes) {
+    for (int i = 0; i < bytes; ++i) out.WriteU8(0);
+  };
+  node(368, 52, 0, u"VS_VERSION_INFO");  // 0 .. 368
+  pad(2);
+  for (uint32_t field : {0xFEEF04BDu, 0x00010000u, 0x000A0000u, 0u, 0x000A0000u, 0u, 0x3Fu, 0u, 0x00040004u, 1u, 0u, 0u, 0u}) {
+    out.WriteU32(field);
+  }
+  node(206, 0, 1, u"StringFileInfo");  // 92 .. 298
+  node(170, 0, 1, u"040904B0");        // 128 .. 298
+  node(42, 5, 1, u"CompanyName");      // 152 .. 194
+  pad(2);
+  text(u"ACME");
+  pad(2);
+  node(54, 7, 1, u"FileDescription");  // 196 .. 250
+  pad(2);
+  text(u"Editor");
+  pad(2);
+  node(46, 5, 1, u"ProductVersion");  // 252 .. 298
+  text(u"10.0");
+  pad(2);
+  node(68, 0, 1, u"VarFileInfo");  // 300 .. 368
+  pad(2);
+  node(36, 4, 0, u"Translation");  // 332 .. 368
+  pad(2);
+  out.WriteU16(0x0409);
+  out.WriteU16(1200);
+  EXPECT_EQ(out.Size(), 368u);
+  return out.TakeBytes();
+}
+
+TEST(InstallerIdentity, VersionInformationOfOtherToolsReadsAsWindowsReadsIt) {
+  const std::map<std::string, std::string> expected = {
+      {"(FileVersion)", "10.0.0.0"}, {"CompanyName", "ACME"}, {"FileDescription", "Editor"}, {"ProductVersion", "10.0"}};
+  std::vector<uint8_t> info = ResourceCompilerVersionInfo();
+  EXPECT_EQ(ReadVersionStrings(info), expected);
+
+  // Other writers count the padding after the last string into the lengths that hold it.
+  PutU16(info, 92, 208);
+  PutU16(info, 128, 172);
+  PutU16(info, 252, 48);
+  EXPECT_EQ(ReadVersionStrings(info), expected);
+
+  // Lengths that run past what holds them.
+  const struct {
+    const char* What;
+    std::size_t At;
+    uint16_t Value;
+    std::size_t Size = 368;
+  } damaged[] = {
+      {"the resource is cut", 0, 368, 300},
+      {"shorter than a node's header", 0, 4, 4},
+      {"a node shorter than its header", 152, 3},
+      {"a key without its end", 0, 20},
+      {"a string past its table", 252, 48},
+      {"a text past its string", 254, 6},
+      {"the fixed file information past its node", 2, 400},
+  };
+  for (const auto& d : damaged) {
+    std::vector<uint8_t> bytes = ResourceCompilerVersionInfo();
+    PutU16(bytes, d.At, d.Value);
+    bytes.resize(d.Size);
+    try {
+      ReadVersionStrings(bytes);
+      ADD_FAILURE() << d.What << " was taken";
+    } catch (const Error& failure) {
+      EXPECT_EQ(failure.Message(), "the version information does not hold together") << d.What;
+    }
+  }
+}
+
 TEST(InstallerIdentity, TheInstallerCarriesTheVendorsIconAndVersionInsteadOfTheStubs) {
   const std::vector<uint8_t> stub = TestStub();
   const std::vector<uint8_t> package = {'p', 'k', 'g'};

@@ -248,18 +248,30 @@ TEST(Sfxpack, BuildGivesTheInstallerTheVendorsIconAndVersionAndInspectShowsThem)
   std::vector<uint8_t> ico = {0, 0, 1, 0, 1, 0, 48, 48, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
   ico.insert(ico.end(), image.begin(), image.end());
   dir.Write("art/editor.ico", ico);
-  const std::string manifest = dir.Write("update.manifest",
-      "[update]\nlanguage = en\nproduct = Editor\nicon = art/editor.ico\ncompany = Example Ltd\n"
-      "product-version = 2.1\ndescription = Editor update\ncopyright = (c) Example\n");
-  const Result built = Sfxpack({"build", manifest, "-o", dir.File("editor-update.exe"), "--stub", stub});
-  ASSERT_EQ(built.Code, 0) << built.Err;
-  const Result shown = Sfxpack({"inspect", dir.File("editor-update.exe")});
-  ASSERT_EQ(shown.Code, 0) << shown.Err;
-  for (const char* line : {"Icon MAINICON: 48x48 32-bit\n", "  CompanyName: Example Ltd\n", "  ProductName: Editor\n",
-                           "  ProductVersion: 2.1\n", "  (FileVersion): 2.1.0.0\n", "  OriginalFilename: editor-update.exe\n",
-                           "  InternalName: editor-update\n", "  LegalCopyright: (c) Example\n",
-                           "  FileDescription: Editor update\n"}) {
-    EXPECT_NE(shown.Out.find(line), std::string::npos) << line << shown.Out;
+  // Texts of an odd and of an even length: the latter end their nodes off a 32-bit boundary.
+  const struct {
+    std::string Version, Numbers, Company, Description, Copyright, Output;
+  } cases[] = {
+      {"2.1", "2.1.0.0", "Example Ltd", "Editor update", "(c) Example", "editor-update"},
+      {"2.10", "2.10.0.0", "Example Inc", "Editor update 2", "(c) Example 2026", "editor-update2"},
+  };
+  std::string manifest;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Version);
+    manifest = dir.Write("update.manifest",
+        "[update]\nlanguage = en\nproduct = Editor\nicon = art/editor.ico\ncompany = " + c.Company +
+        "\nproduct-version = " + c.Version + "\ndescription = " + c.Description + "\ncopyright = " + c.Copyright + "\n");
+    const Result built = Sfxpack({"build", manifest, "-o", dir.File(c.Output + ".exe"), "--stub", stub});
+    ASSERT_EQ(built.Code, 0) << built.Err;
+    const Result shown = Sfxpack({"inspect", dir.File(c.Output + ".exe")});
+    ASSERT_EQ(shown.Code, 0) << shown.Err;
+    for (const std::string& line : std::vector<std::string>{"Icon MAINICON: 48x48 32-bit\n", "Version information:\n", "  CompanyName: " + c.Company + "\n",
+          "  ProductName: Editor\n", "  ProductVersion: " + c.Version + "\n", "  FileVersion: " + c.Version + "\n",
+          "  (FileVersion): " + c.Numbers + "\n", "  OriginalFilename: " + c.Output + ".exe\n",
+          "  InternalName: " + c.Output + "\n", "  LegalCopyright: " + c.Copyright + "\n",
+          "  FileDescription: " + c.Description + "\n"}) {
+      EXPECT_NE(shown.Out.find(line), std::string::npos) << line << shown.Out;
+    }
   }
 
   // A file that is no icon: one line naming the manifest's line, and no installer.

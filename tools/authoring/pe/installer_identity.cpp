@@ -88,52 +88,57 @@ std::vector<uint8_t> FixedFileInfo(const std::array<uint16_t, 4>& v) {
   return out.TakeBytes();
 }
 
-// A node read from the start of some bytes: Children runs from its value to its end.
+// A node of a version resource, its offsets counted from the start of the resource, which
+// every node's 32-bit alignment counts from too. A node ends where its length says and the
+// next starts at the following boundary, which may lie past its parent's end: writers differ
+// in whether a parent's length counts the padding after its last child.
 struct ReadNode {
   std::u16string Key;
   std::span<const uint8_t> Value;
   bool IsText = false;
-  std::span<const uint8_t> Children;
+  std::size_t ChildrenBegin = 0;
+  std::size_t End = 0;
 };
 
 [[noreturn]] void FailVersion() { throw Error("the version information does not hold together"); }
 
 std::size_t Align4(std::size_t n) { return (n + 3) / 4 * 4; }
 
-ReadNode ReadNodeAt(std::span<const uint8_t> bytes) {
-  if (bytes.size() < 6) FailVersion();
-  const std::size_t length = GetU16(bytes, 0);
-  const std::size_t value_length = GetU16(bytes, 2);
+// The node at At, which must lie before End (its parent's end).
+ReadNode ReadNodeAt(std::span<const uint8_t> resource, std::size_t at, std::size_t end) {
+  if (at > end || end - at < 6) FailVersion();
+  const std::size_t length = GetU16(resource, at);
+  const std::size_t value_length = GetU16(resource, at + 2);
   ReadNode node;
-  node.IsText = GetU16(bytes, 4) == 1;
-  if (length < 6 || length > bytes.size()) FailVersion();
-  const std::span<const uint8_t> whole = bytes.first(length);
-  std::size_t at = 6;
+  node.IsText = GetU16(resource, at + 4) == 1;
+  if (length < 6 || length > end - at) FailVersion();
+  node.End = at + length;
+  std::size_t next = at + 6;
   for (;;) {
-    if (at + 2 > whole.size()) FailVersion();
-    const char16_t unit = GetU16(whole, at);
-    at += 2;
+    if (node.End - next < 2) FailVersion();
+    const char16_t unit = GetU16(resource, next);
+    next += 2;
     if (unit == 0) break;
     node.Key.push_back(unit);
   }
-  at = Align4(at);
+  next = Align4(next);
+  // A text's length counts its UTF-16 units (with the terminator), anything else's its bytes.
   const std::size_t value_bytes = node.IsText ? value_length * 2 : value_length;
-  if (at > whole.size() || whole.size() - at < value_bytes) FailVersion();
-  node.Value = whole.subspan(at, value_bytes);
-  at = std::min(Align4(at + value_bytes), whole.size());
-  node.Children = whole.subspan(at);
+  if (next > node.End || node.End - next < value_bytes) FailVersion();
+  node.Value = resource.subspan(next, value_bytes);
+  node.ChildrenBegin = std::min(Align4(next + value_bytes), node.End);
   return node;
 }
 
-// Calls Visit for each child node in Children.
+// Calls Visit for each child of Parent.
 template <typename Visit>
-void ForEachChild(std::span<const uint8_t> children, Visit&& visit) {
-  std::size_t at = 0;
-  while (children.size() - at >= 6) {
-    const std::size_t length = GetU16(children, at);
-    if (length == 0) break;  // padding that some writers count into the parent's length
-    visit(ReadNodeAt(children.subspan(at)));
-    at = Align4(at + length);
+void ForEachChild(std::span<const uint8_t> resource, const ReadNode& parent, Visit&& visit) {
+  std::size_t at = parent.ChildrenBegin;
+  while (at < parent.End && parent.End - at >= 6) {
+    if (GetU16(resource, at) == 0) break;  // padding that some writers count into the parent's length
+    const ReadNode child = ReadNodeAt(resource, at, parent.End);
+    visit(child);
+    at = Align4(child.End);
   }
 }
 
@@ -197,7 +202,7 @@ std::vector<uint8_t> VersionInfoResource(const VersionStrings& strings) {
 
 std::map<std::string, std::string> ReadVersionStrings(std::span<const uint8_t> resource) {
   std::map<std::string, std::string> strings;
-  const ReadNode root = ReadNodeAt(resource);
+  const ReadNode root = ReadNodeAt(resource, 0, resource.size());
   if (root.Key != u"VS_VERSION_INFO") FailVersion();
   if (root.Value.size() >= 52 && GetU32(root.Value, 0) == 0xFEEF04BD) {
     const uint32_t high = GetU32(root.Value, 8);
@@ -205,10 +210,10 @@ std::map<std::string, std::string> ReadVersionStrings(std::span<const uint8_t> r
     strings["(FileVersion)"] = std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
                                std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
   }
-  ForEachChild(root.Children, [&](const ReadNode& info) {
+  ForEachChild(resource, root, [&](const ReadNode& info) {
     if (info.Key != u"StringFileInfo") return;
-    ForEachChild(info.Children, [&](const ReadNode& table) {
-      ForEachChild(table.Children, [&](const ReadNode& text) { strings[Utf16ToUtf8(text.Key)] = TextOf(text.Value); });
+    ForEachChild(resource, info, [&](const ReadNode& table) {
+      ForEachChild(resource, table, [&](const ReadNode& text) { strings[Utf16ToUtf8(text.Key)] = TextOf(text.Value); });
     });
   });
   return strings;
