@@ -115,7 +115,8 @@ TEST(SfxpackCommandLine, InputsAreCheckedBeforeAnythingIsWritten) {
   };
   const Case cases[] = {
       {{"embed", stub, bad_package, out}, bad_package + ": cFg (1)!>7"},
-      {{"embed", stub, text, out}, text + ": Stream read error"},
+      {{"embed", stub, text, out}, text + " is not a package"},
+      {{"embed", stub, program, out}, program + " is not a package"},
       {{"embed", program, good_package, out}, program + " is not an installer stub"},
       {{"inspect", text}, text + " is neither an installer nor a package"},
       {{"inspect", program}, program + " is neither an installer nor a package"},

@@ -121,8 +121,17 @@ void WriteInstallerFile(std::span<const uint8_t> stub, const std::string& stub_n
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// An installer (a PE file with a package, or a stub of ours) or a package (which begins with
-// its magic, as the installer reads it: a counted "cFg", in any case).
+// A package begins with its magic, as the installer reads it: a counted "cFg", in any case.
+bool LooksLikePackage(std::span<const uint8_t> file) {
+  constexpr std::string_view kMagic = "\3\0\0\0cfg";
+  if (file.size() < kMagic.size()) return false;
+  for (std::size_t i = 0; i < kMagic.size(); ++i) {
+    if ((file[i] | (i >= 4 ? 0x20 : 0)) != static_cast<uint8_t>(kMagic[i])) return false;
+  }
+  return true;
+}
+
+// An installer (a PE file with a package, or a stub of ours) or a package.
 bool LooksLikeInstallerOrPackage(std::span<const uint8_t> file) {
   if (IsPeFile(file)) {
     if (IsInstallerStub(file)) return true;
@@ -133,12 +142,7 @@ bool LooksLikeInstallerOrPackage(std::span<const uint8_t> file) {
       return false;
     }
   }
-  constexpr std::string_view kMagic = "\3\0\0\0cfg";
-  if (file.size() < kMagic.size()) return false;
-  for (std::size_t i = 0; i < kMagic.size(); ++i) {
-    if ((file[i] | (i >= 4 ? 0x20 : 0)) != static_cast<uint8_t>(kMagic[i])) return false;
-  }
-  return true;
+  return LooksLikePackage(file);
 }
 
 // What the vendor should hear about the manifest that diff writes: no items, or names that
@@ -240,6 +244,8 @@ void Diff(const Options& options, Progress& progress, std::ostream& out, std::os
 void Embed(const Options& options, Progress& progress, std::ostream& out) {
   const std::vector<uint8_t> stub = ReadStub(options.Stub);
   const std::vector<uint8_t> package = ReadWholeFile(options.Package);
+  // Any other file would fail deep in the loading, with a message that names no cause.
+  if (!LooksLikePackage(package)) throw Error(options.Package + " is not a package");
   CheckPackageLoads(package, options.Package, stub, options.Stub);
   const std::string output = OutputPath(options.Output, kInstallerName);
   WriteInstallerFile(stub, options.Stub, package, output, progress);
