@@ -12,6 +12,8 @@
 #include <optional>
 #include <set>
 
+#include "authoring/pe/installer_identity.h"
+#include "authoring/pe/pe_resources.h"
 #include "authoring/platform/code_page.h"
 #include "base/byte_reader.h"
 #include "base/cp1251.h"
@@ -228,7 +230,7 @@ TEST(Sfxpack, TheInstallerCarriesTheVendorsIconAndVersionInformation) {
   WriteFileBytes(folder.File("readme.txt"), std::vector<uint8_t>{'n', 'e', 'w'});
   const std::string manifest =
       "[update]\nlanguage = en\nproduct = Editor\ncaption = Editor Update\nicon = editor.ico\n"
-      "company = Example Ltd\nproduct-version = 2.1.0.7\ndescription = Editor update\n"
+      "company = Example Ltd\nproduct-version = 2.10.0.7\ndescription = Editor update\n"
       "copyright = \xC2\xA9 2026 Example Ltd\n[item]\nname = readme.txt\naction = replace\ndata = readme.txt\n";
   WriteFileBytes(folder.File("vendor.manifest"), std::vector<uint8_t>(manifest.begin(), manifest.end()));
   const std::string installer = folder.File("editor-update.exe");
@@ -242,8 +244,9 @@ TEST(Sfxpack, TheInstallerCarriesTheVendorsIconAndVersionInformation) {
   ASSERT_TRUE(GetFileVersionInfoW(wide.c_str(), 0, size, info.data()));
   EXPECT_EQ(VersionText(info, L"CompanyName"), L"Example Ltd");
   EXPECT_EQ(VersionText(info, L"ProductName"), L"Editor");
-  EXPECT_EQ(VersionText(info, L"ProductVersion"), L"2.1.0.7");
-  EXPECT_EQ(VersionText(info, L"FileVersion"), L"2.1.0.7");
+  // An even number of characters: the last string ends off a 32-bit boundary.
+  EXPECT_EQ(VersionText(info, L"ProductVersion"), L"2.10.0.7");
+  EXPECT_EQ(VersionText(info, L"FileVersion"), L"2.10.0.7");
   EXPECT_EQ(VersionText(info, L"FileDescription"), L"Editor update");
   EXPECT_EQ(VersionText(info, L"LegalCopyright"), L"\u00A9 2026 Example Ltd");
   EXPECT_EQ(VersionText(info, L"OriginalFilename"), L"editor-update.exe");
@@ -253,15 +256,22 @@ TEST(Sfxpack, TheInstallerCarriesTheVendorsIconAndVersionInformation) {
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
   ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00020001u);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x0002000Au);
   EXPECT_EQ(fixed->dwFileVersionLS, 0x00000007u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00020001u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x0002000Au);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
   WORD* translation = nullptr;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   ASSERT_EQ(length, 4u);
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 1200);
+
+  // And inspect reads what Windows reads.
+  const std::vector<uint8_t> bytes = ReadFileBytes(installer);
+  const std::string listing = IdentityListing(ReadResources(PeImage(bytes)));
+  for (const char* text : {"Example Ltd", "Editor update", "2.10.0.7", "editor-update.exe"}) {
+    EXPECT_NE(listing.find(text), std::string::npos) << text << " in\n" << listing;
+  }
 
   // The icon group the installer's windows load: the one image of the .ico file.
   HMODULE module = LoadLibraryExA(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
