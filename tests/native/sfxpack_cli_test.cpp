@@ -14,6 +14,7 @@
 #include "authoring/package/package_writer.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
+#include "common/utf16_bytes.h"
 #include "sfxpack_commands.h"
 #include "sfxpack_run.h"
 #include "sfxpack_stub_fixture.h"
@@ -204,20 +205,36 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
       "# the old folder name, for customers of 1.x\n"
       "destination = $SETDIR$\\Editor\\\n"
       "caption = Editor 2.0 Update\n";
-  dir.Write("update.manifest", settings +
-                                   "\n# an item written by hand\n[item]\nname = gone.txt\naction = delete\n");
-  const Result kept = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m});
-  ASSERT_EQ(kept.Code, 0) << kept.Err;
-  EXPECT_EQ(kept.Out, "Wrote " + m + ": 2 items, its [update] settings kept. Run sfxpack build.\n");
+  const std::string existing = settings + "\n# an item written by hand\n[item]\nname = gone.txt\naction = delete\n";
   auto hash = [](std::string_view text) {
     return HexText(Sha256({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
   };
-  EXPECT_EQ(Read(m), settings +
-                         "\n# Stored sizes: compressed file 3, byte patch over 3, delta over 3 bytes.\n"
-                         "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
-                         "source-hash = " + hash("one") + "\nresult-hash = " + hash("two") + "\ncompress = lzma\n"
-                         "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n"
-                         "result-hash = " + hash("new") + "\ncompress = lzma\n");
+  const std::string items = "\n# Stored sizes: compressed file 3, byte patch over 3, delta over 3 bytes.\n"
+                            "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
+                            "source-hash = " + hash("one") + "\nresult-hash = " + hash("two") + "\ncompress = lzma\n"
+                            "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n"
+                            "result-hash = " + hash("new") + "\ncompress = lzma\n";
+  // A manifest saved in UTF-16 is written back in UTF-8, as diff writes every manifest.
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::size_t second_line = settings.find('\n') + 1;
+  const struct {
+    const char* encoding;
+    std::string bytes;
+    std::string kept;
+  } cases[] = {
+      {"UTF-8", existing, settings},
+      {"UTF-16", Utf16Bytes(existing, false), settings},
+      {"UTF-16, big-endian", Utf16Bytes(existing, true), settings},
+      {"UTF-8 with a byte order mark before [update]", mark + existing.substr(second_line), mark + settings.substr(second_line)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    dir.Write("update.manifest", c.bytes);
+    const Result kept = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m});
+    ASSERT_EQ(kept.Code, 0) << kept.Err;
+    EXPECT_EQ(kept.Out, "Wrote " + m + ": 2 items, its [update] settings kept. Run sfxpack build.\n");
+    EXPECT_EQ(Read(m), c.kept + items);
+  }
 
   // A file that is no manifest is not written over without --force.
   const std::string notes = dir.Write("notes.txt", "my notes\n");

@@ -57,7 +57,15 @@ std::string WithLanguageForNames(std::string fresh) {
   return Reads(cyrillic) ? cyrillic : fresh;
 }
 
-bool HasSettingsSection(std::string_view text) {
+bool HasSettingsSection(std::string_view bytes) {
+  std::string utf8;
+  try {
+    utf8 = ManifestUtf8(bytes, "");
+  } catch (const Error&) {
+    return false;
+  }
+  std::string_view text = utf8;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -67,7 +75,9 @@ bool HasSettingsSection(std::string_view text) {
   return false;
 }
 
-std::string KeepSettings(std::string_view existing, std::string_view fresh) {
+std::string KeepSettings(std::string_view existing_bytes, std::string_view fresh) {
+  const std::string utf8 = ManifestUtf8(existing_bytes, "");
+  const std::string_view existing = utf8;
   std::string text = WithoutTrailingBlankLines(existing.substr(0, ItemsStart(existing)));
   const std::string_view items = fresh.substr(ItemsStart(fresh));
   if (!items.empty()) {

@@ -16,7 +16,8 @@ bool HasSettingsSection(std::string_view text);
 
 // The settings part of Existing (everything before its first item: [update] with its keys
 // and the comments among them) followed by the items of Fresh. The comment lines right
-// above an item belong to it and go with it.
+// above an item belong to it and go with it. Existing in UTF-16 comes back in UTF-8, as
+// Fresh is.
 std::string KeepSettings(std::string_view existing, std::string_view fresh);
 
 }  // namespace sfx
