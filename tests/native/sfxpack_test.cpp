@@ -60,12 +60,6 @@ LoadedInstaller LoadInstaller(const std::string& path) {
   return loaded;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 // The product folder's files by their path, as the installer leaves them after applying
 // Update's items (patches applied with the installer's own parser).
 std::map<std::string, std::string> Applied(std::map<std::string, std::string> files, const TUpdateFile& update) {
@@ -108,11 +102,15 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   for (const auto& [name, content] : new_files) dir.Write("new/" + name, content);
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
 
-  Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("update.manifest")});
+  Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new") + "/", "-o", dir.File("update.manifest")});
   ASSERT_EQ(diff.Code, 0) << diff.Err;
   EXPECT_EQ(diff.Err, "");
   EXPECT_EQ(diff.Out, "Wrote " + dir.File("update.manifest") + ": 5 items. Fill in its [update] settings, then run sfxpack build.\n");
-  std::string manifest = Text(ReadWholeFile(dir.File("update.manifest")));
+  const std::string manifest = Text(ReadWholeFile(dir.File("update.manifest")));
+  // The texts that every run shows are there for the vendor to change, named after the new folder.
+  EXPECT_NE(manifest.find("\nproduct = new\n"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\ncaption = new Update\n"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\nbutton = Update\n"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("folder = bin\nname = app.exe\naction = bytes\nfrom = old/bin/app.exe\nto = new/bin/app.exe\n"
                           "check-size = from\n"),
             std::string::npos)
@@ -124,10 +122,8 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
             std::string::npos)
       << manifest;
   EXPECT_EQ(manifest.find("same.txt"), std::string::npos);
-  manifest = Replace(manifest, "product =\n", "product = Product 2\n");
-  dir.Write("update.manifest", manifest);
 
-  // The default stub is the one beside sfxpack.
+  // As diff wrote it, the manifest builds. The default stub is the one beside sfxpack.
   Result build = Sfxpack({"build", dir.File("update.manifest"), "-o", dir.File("setup.exe")}, dir.Path() / "sfxpack");
   ASSERT_EQ(build.Code, 0) << build.Err;
   const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
@@ -137,7 +133,7 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   Result inspect = Sfxpack({"inspect", dir.File("setup.exe")});
   ASSERT_EQ(inspect.Code, 0) << inspect.Err;
   EXPECT_NE(inspect.Out.find("an installer carrying a package of "), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("Product      Product 2\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("Product      new\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("Items        5, in an item table\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe            47  20000\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("new length 20010, mode 1, 2 records\n"), std::string::npos) << inspect.Out;
@@ -153,7 +149,9 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   TUpdateFile update;
   ByteReader stream(package);
   update.LoadFromStream(stream);
-  EXPECT_EQ(update.ProjectName, "Product 2");
+  EXPECT_EQ(update.ProjectName, "new");
+  EXPECT_EQ(update.FormCaption, "new Update");
+  EXPECT_EQ(update.ButtonCaption, "Update");
   EXPECT_EQ(update.Language, 1);
   EXPECT_EQ(Applied(old_files, update), new_files);
 
@@ -180,7 +178,7 @@ TEST(Sfxpack, BuildWritesAnItemTableForAStubThatReadsIt) {
   TempDir dir;
   dir.Write("fix.dll", Noise(3000, 3));
   const std::string manifest = dir.Write(
-      "u.manifest", "[update]\nlanguage = en\n[item]\nfolder = a\nname = fix.dll\naction = replace\ndata = fix.dll\n"
+      "u.manifest", Settings() + "[item]\nfolder = a\nname = fix.dll\naction = replace\ndata = fix.dll\n"
                     "[item]\nfolder = b\nname = fix.dll\naction = replace\ndata = fix.dll\n");
   const std::string stub = dir.Write("stub.exe", TestStub());
   const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeItemTable));
@@ -250,7 +248,8 @@ TEST(Sfxpack, BuildGivesTheInstallerTheVendorsIconAndVersionAndInspectShowsThem)
   dir.Write("art/editor.ico", ico);
   const std::string manifest = dir.Write("update.manifest",
       "[update]\nlanguage = en\nproduct = Editor\nicon = art/editor.ico\ncompany = Example Ltd\n"
-      "product-version = 2.1\ndescription = Editor update\ncopyright = (c) Example\n");
+      "product-version = 2.1\ndescription = Editor update\ncopyright = (c) Example\ncaption = Editor Update\n"
+      "button = Update\n");
   const Result built = Sfxpack({"build", manifest, "-o", dir.File("editor-update.exe"), "--stub", stub});
   ASSERT_EQ(built.Code, 0) << built.Err;
   const Result shown = Sfxpack({"inspect", dir.File("editor-update.exe")});
@@ -286,7 +285,7 @@ TEST(Sfxpack, BuildWritesTheWebLabelAndInspectShowsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    const std::string manifest = dir.Write("update.manifest", "[update]\nlanguage = ru\n" + c.keys);
+    const std::string manifest = dir.Write("update.manifest", Settings("ru") + c.keys);
     const Result built = Sfxpack({"build", manifest, "-o", dir.File("setup.exe"), "--stub", stub});
     ASSERT_EQ(built.Code, 0) << built.Err;
     const Result shown = Sfxpack({"inspect", dir.File("setup.exe")});
@@ -318,7 +317,7 @@ TEST(Sfxpack, BuildWritesTheWebLabelAndInspectShowsIt) {
 TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   TempDir dir;
   const std::string stub = dir.Write("stub.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n";
+  const std::string head = Settings();
   const std::string other_program = dir.Write("other.exe", std::span<const uint8_t>(kTinyPe));
   dir.Write("data/empty.bin", "");
   dir.Write("data/a.txt", "a");
@@ -334,21 +333,28 @@ TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   const std::string m = dir.File("m.manifest");
   const Case cases[] = {
       {"a data file is missing", head + "[item]\nname = a\naction = replace\ndata = data/missing.bin\n", {"--stub", stub},
-       m + ":6: Cannot read \"" + dir.File("data/missing.bin") + "\": no such file"},
+       m + ":9: Cannot read \"" + dir.File("data/missing.bin") + "\": no such file"},
       {"a data file is a folder", head + "[item]\nname = a\naction = replace\ndata = data\n", {"--stub", stub},
-       m + ":6: Cannot read \"" + dir.File("data") + "\": it is a folder"},
+       m + ":9: Cannot read \"" + dir.File("data") + "\": it is a folder"},
       {"an empty resource", head + "[item]\nname = a\naction = resources\nput = RCDATA A 0 data/empty.bin\n", {"--stub", stub},
-       m + ":6: \"data/empty.bin\" is empty, and an empty resource deletes it: write \"delete\" for that"},
+       m + ":9: \"data/empty.bin\" is empty, and an empty resource deletes it: write \"delete\" for that"},
       {"a picture that is no BMP", head + "picture = data/not-a-picture.bmp\n", {"--stub", stub},
-       m + ":3: \"data/not-a-picture.bmp\" is not a BMP picture that the installer can show: Invalid bitmap"},
-      {"a document that does not fit the code page", "[update]\nlanguage = ru\ndocument = guide\ndocument-file = data/guide.txt\n",
-       {"--stub", stub}, m + ":4: \"data/guide.txt\": the character \"ß\" (U+00DF) does not fit code page 1251"},
+       m + ":6: \"data/not-a-picture.bmp\" is not a BMP picture that the installer can show: Invalid bitmap"},
+      {"a document that does not fit the code page", Settings("ru") + "document = guide\ndocument-file = data/guide.txt\n",
+       {"--stub", stub}, m + ":7: \"data/guide.txt\": the character \"ß\" (U+00DF) does not fit code page 1251"},
       {"a stub that is no PE file", head, {"--stub", dir.File("data/a.txt")}, dir.File("data/a.txt") + " is not an installer stub"},
       {"a program that is no stub of ours", head, {"--stub", other_program}, other_program + " is not an installer stub"},
       {"no stub beside sfxpack", head, {},
        "no sfxpatch.exe beside sfxpack (\"" + (fs::path("/nowhere") / "sfxpatch.exe").string() +
            "\"): give the installer stub with --stub"},
-      {"a bad manifest", head + "[item]\nname = a\naction = replace\n", {"--stub", stub}, m + ":3: a replace item needs \"data\""},
+      {"a bad manifest", head + "[item]\nname = a\naction = replace\n", {"--stub", stub}, m + ":6: a replace item needs \"data\""},
+      // A manifest whose installer would show an empty caption, sentence and button.
+      {"the texts that every run shows are missing", "[update]\nlanguage = en\n[item]\nname = a\naction = delete\n",
+       {"--stub", stub}, m + ":1: fill in \"product\", \"caption\" and \"button\" in [update]: the installer shows them"},
+      {"two of them are missing", "# Ours.\n[update]\nlanguage = ru\ncaption = Обновление\n", {"--stub", stub},
+       m + ":2: fill in \"product\" and \"button\" in [update]: the installer shows them"},
+      {"one is left empty", "[update]\nlanguage = en\nproduct = P\ncaption =\nbutton = Go\n", {"--stub", stub},
+       m + ":1: fill in \"caption\" in [update]: the installer shows it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -458,7 +464,7 @@ TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
   dir.Write("old.bin", "old");
   dir.Write("new.bin", "new!");
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
+  const std::string head = Settings() + "[item]\nname = a\n";
   dir.Write("m1", head + "action = replace\ndata = noise.bin\ncompress = lzma\n");
   ASSERT_EQ(Sfxpack({"build", dir.File("m1"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
   const LoadedInstaller installer = LoadInstaller(dir.File("s.exe"));
@@ -472,9 +478,9 @@ TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
     std::string Error;
   } cases[] = {
       {head + "action = replace\ndata = new.bin\nresult-hash = " + wrong + "\n",
-       "m:7: the hash is not that of \"new.bin\" (" + HexText(Sha256(Bytes("new!"))) + ")"},
+       "m:10: the hash is not that of \"new.bin\" (" + HexText(Sha256(Bytes("new!"))) + ")"},
       {head + "action = bytes\nfrom = old.bin\nto = new.bin\nsource-hash = " + wrong + "\n",
-       "m:8: the hash is not that of \"old.bin\" (" + HexText(Sha256(Bytes("old"))) + ")"},
+       "m:11: the hash is not that of \"old.bin\" (" + HexText(Sha256(Bytes("old"))) + ")"},
   };
   for (const auto& c : cases) {
     dir.Write("m", c.Manifest);
@@ -582,10 +588,10 @@ TEST(Sfxpack, BuildRefusesAnLzmaDeltaOfFilesOver32MbTogether) {
   dir.Write("old.bin", old);
   dir.Write("new.bin", fresh);
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\naction = delta\nfrom = old.bin\nto = new.bin\n";
+  const std::string head = Settings() + "[item]\nname = a\naction = delta\nfrom = old.bin\nto = new.bin\n";
   dir.Write("m", head + "method = lzma\n");
   const Result refused = Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub});
-  EXPECT_EQ(refused.Err, "sfxpack: " + dir.File("m") + ":3: the files are too large for this delta method\n");
+  EXPECT_EQ(refused.Err, "sfxpack: " + dir.File("m") + ":6: the files are too large for this delta method\n");
   EXPECT_FALSE(fs::exists(dir.File("s.exe")));
   dir.Write("m", head);
   ASSERT_EQ(Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
@@ -604,7 +610,7 @@ TEST(Sfxpack, BuildRefusesPatchesLargerThanAnInstallerTakes) {
   dir.Write("empty.bin", "");
   dir.Write("big.bin", std::string(kLargestPatchData, 'x'));
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
+  const std::string head = Settings() + "[item]\nname = a\n";
   const uint64_t resource_patch_size =
       WriteResourcePatch({{.Type = uint16_t{10}, .Name = std::string("A"), .LanguageId = 0, .Data = {1}}}).size() - 1 +
       kLargestPatchData;
@@ -621,7 +627,7 @@ TEST(Sfxpack, BuildRefusesPatchesLargerThanAnInstallerTakes) {
   for (const auto& c : cases) {
     dir.Write("m", c.Manifest);
     const Result build = Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub});
-    EXPECT_EQ(build.Err, "sfxpack: " + dir.File("m") + ":3: " + c.Error + "\n");
+    EXPECT_EQ(build.Err, "sfxpack: " + dir.File("m") + ":6: " + c.Error + "\n");
     EXPECT_FALSE(fs::exists(dir.File("s.exe")));
   }
 }

@@ -9,6 +9,7 @@
 
 #include "authoring/codec/delta_encode.h"
 #include "authoring/diff/changed_file_forms.h"
+#include "authoring/diff/diff_manifest.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
 #include "authoring/platform/side_by_side.h"
@@ -28,39 +29,27 @@ class ManifestWriter {
  public:
   ManifestWriter(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder)
       : old_(old_folder), new_(new_folder), base_(fs::absolute(manifest_folder).lexically_normal()) {
-    text_ = "# The update from \"" + old_folder.generic_string() + "\" to \"" + new_folder.generic_string() +
-            "\", written by sfxpack diff.\n"
-            "# Fill in the settings, then build the installer:  sfxpack build MANIFEST -o setup.exe\n"
-            "# docs/manifest.md describes every key.\n\n"
-            "[update]\n"
-            "language = en\n"
-            "product =\n"
-            "destination =\n"
-            "caption =\n"
-            "button =\n"
-            "# document = license\n"
-            "# document-file = license.txt\n"
-            "# picture = picture.bmp\n"
-            "author =\n"
-            "mail =\n"
-            "web =\n";
+    header_ = "# The update from \"" + old_folder.generic_string() + "\" to \"" + new_folder.generic_string() +
+              "\", written by sfxpack diff.\n"
+              "# Check the settings, then build the installer:  sfxpack build MANIFEST -o setup.exe\n"
+              "# docs/manifest.md describes every key.\n\n";
   }
 
   void Item(const std::string& relative, std::string_view action, const std::vector<std::string>& lines,
             const std::string& comment = "") {
     ++item_count_;
-    text_ += "\n";
-    if (!comment.empty()) text_ += "# " + comment + "\n";
-    text_ += "[item]\n";
+    items_ += "\n";
+    if (!comment.empty()) items_ += "# " + comment + "\n";
+    items_ += "[item]\n";
     const fs::path path(relative);
     std::string folder = path.parent_path().generic_string();
     for (char& c : folder) {
       if (c == '/') c = '\\';
     }
-    if (!folder.empty()) text_ += "folder = " + folder + "\n";
-    text_ += "name = " + path.filename().string() + "\n";
-    text_ += "action = " + std::string(action) + "\n";
-    for (const std::string& line : lines) text_ += line + "\n";
+    if (!folder.empty()) items_ += "folder = " + folder + "\n";
+    items_ += "name = " + path.filename().string() + "\n";
+    items_ += "action = " + std::string(action) + "\n";
+    for (const std::string& line : lines) items_ += line + "\n";
   }
 
   // Where the manifest finds the file: relative to the manifest's folder when the two share
@@ -76,14 +65,27 @@ class ManifestWriter {
 
   std::string OldFile(const std::string& relative) const { return Reference(old_, relative); }
   std::string NewFile(const std::string& relative) const { return Reference(new_, relative); }
-  std::string Text() { return std::move(text_); }
+  // The whole manifest, its settings filled in for the product of the new folder.
+  std::string Text() const { return FreshManifest(header_, ProductName(new_), items_); }
   std::size_t ItemCount() const { return item_count_; }
 
  private:
+  // The new folder's own name ("product-2.0/" and "." name theirs too), which the vendor
+  // changes to the product's; empty when no manifest line can hold it.
+  static std::string ProductName(const fs::path& folder) {
+    std::error_code error;
+    fs::path path = fs::absolute(folder, error).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    const std::string name = path.filename().string();
+    const bool fits = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return fits ? name : std::string();
+  }
+
   fs::path old_;
   fs::path new_;
   fs::path base_;
-  std::string text_;
+  std::string header_;
+  std::string items_;
   std::size_t item_count_ = 0;
 };
 

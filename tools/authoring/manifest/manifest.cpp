@@ -139,6 +139,7 @@ class Parser {
     }
     if (settings == nullptr) Fail(0, "the section [update] is missing");
     manifest_.Source = source_;
+    manifest_.SettingsLine = settings->Line;
     ReadSettings(*settings);
     for (const auto& section : sections) {
       if (section.Name == "item") manifest_.Items.push_back(ReadItem(section));

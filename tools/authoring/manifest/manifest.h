@@ -64,6 +64,7 @@ struct ManifestIdentity {
 
 struct Manifest {
   std::string Source;      // the manifest's name in messages
+  int SettingsLine = 0;    // of its [update] header
   UpdateSource Settings;   // every setting but DocumentText; no items
   uint32_t CodePage = 0;   // of the texts: 1251 for Russian, 1252 for English
   std::optional<ManifestFile> Document;  // UTF-8 text
