@@ -811,5 +811,47 @@ TEST(Sfxpack, DiffMeasuresFilesChangedTheSameWayOnce) {
   }
 }
 
+// A Windows installer cannot make symbolic links. diff takes a link to a file as the file it
+// points to, wherever that lies; it leaves out a link to a folder (which may hold the tree
+// again, or go round) and one that leads to no file, and says so in one line. verify sees the
+// folders the same way.
+TEST(Sfxpack, DiffTakesLinksToFilesAsTheirFilesAndLeavesOutTheOthers) {
+  TempDir dir;
+  dir.Write("old/lib/libx.so.1", "one");
+  dir.Write("new/lib/libx.so.2", "two");
+  dir.Write("elsewhere/notes.txt", "kept elsewhere");
+  const fs::path old_folder = dir.Path() / "old", new_folder = dir.Path() / "new";
+  fs::create_symlink("libx.so.1", old_folder / "lib/libx.so");
+  fs::create_symlink("libx.so.2", new_folder / "lib/libx.so");  // a link that changes its file
+  fs::create_symlink("../../elsewhere/notes.txt", new_folder / "lib/notes.txt");
+  fs::create_directory_symlink("..", new_folder / "lib/up");  // back up the tree
+  fs::create_directory_symlink("../elsewhere", new_folder / "shared");
+  fs::create_symlink("gone.txt", new_folder / "dangling");
+  fs::create_symlink("self", new_folder / "self");  // a loop of links
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
+
+  const Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("u.manifest")});
+  ASSERT_EQ(diff.Code, 0) << diff.Err;
+  EXPECT_EQ(diff.Err, "sfxpack: warning: 7 symbolic links: taken as the files they point to (3), left out (2 to folders, "
+                      "2 that lead to no file)\n");
+  const std::string manifest = Text(ReadWholeFile(dir.File("u.manifest")));
+  EXPECT_NE(manifest.find("name = libx.so\naction = replace\ndata = new/lib/libx.so\nsource-hash = " +
+                          HexText(Sha256(Bytes("one")))),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("name = notes.txt\naction = replace\ndata = new/lib/notes.txt\nresult-hash = " +
+                          HexText(Sha256(Bytes("kept elsewhere")))),
+            std::string::npos)
+      << manifest;
+  for (const char* left_out : {"up", "shared", "dangling", "self"}) {
+    EXPECT_EQ(manifest.find("name = " + std::string(left_out) + "\n"), std::string::npos) << left_out;
+  }
+  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+  const Result verified = Sfxpack({"verify", dir.File("old"), dir.File("new"), dir.File("setup.exe")});
+  EXPECT_EQ(verified.Code, 0) << verified.Out << verified.Err;
+  EXPECT_EQ(verified.Out, "Verified " + dir.File("setup.exe") + ": it turns " + dir.File("old") + " into " +
+                              dir.File("new") + " (3 files compared).\n");
+}
+
 }  // namespace
 }  // namespace sfx

@@ -220,13 +220,61 @@ class ChangeBatch {
 
 }  // namespace
 
-std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
+LinksBelow& LinksBelow::operator+=(const LinksBelow& other) {
+  ToFiles += other.ToFiles;
+  ToFolders += other.ToFolders;
+  ToNoFile += other.ToNoFile;
+  return *this;
+}
+
+std::string LinksBelow::Warning() const {
+  const std::size_t left_out = ToFolders + ToNoFile;
+  const std::size_t total = ToFiles + left_out;
+  if (total == 0) return {};
+  const auto count = [](std::size_t n, const char* one, const char* more) { return std::to_string(n) + (n == 1 ? one : more); };
+  std::string text = count(total, " symbolic link", " symbolic links") + ":";
+  if (ToFiles > 0) text += " taken as the files they point to (" + std::to_string(ToFiles) + ")";
+  if (left_out > 0) {
+    if (ToFiles > 0) text += ",";
+    std::string why;
+    if (ToFolders > 0) why = count(ToFolders, " to a folder", " to folders");
+    if (ToNoFile > 0) why += (why.empty() ? "" : ", ") + count(ToNoFile, " that leads to no file", " that lead to no file");
+    text += " left out (" + why + ")";
+  }
+  return text;
+}
+
+std::map<std::string, uint64_t> FilesBelow(const fs::path& root, LinksBelow* links) {
   std::error_code error;
   if (!fs::is_directory(root, error)) throw Error("\"" + root.string() + "\" is not a folder");
   std::map<std::string, uint64_t> files;
+  const auto add = [&](const fs::path& path) {
+    std::error_code size_error;
+    const uint64_t size = fs::file_size(path, size_error);
+    if (size_error) throw Error("Cannot read \"" + path.string() + "\": " + size_error.message());
+    files.emplace(path.lexically_relative(root).generic_string(), size);
+  };
+  // The iterator does not descend through a link to a folder, so a link back up the tree
+  // cannot make it go round.
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
-    if (it->is_regular_file()) files.emplace(it->path().lexically_relative(root).generic_string(), it->file_size());
+    std::error_code ignored;
+    if (!it->is_symlink(ignored)) {
+      if (it->is_regular_file(ignored)) add(it->path());
+      continue;
+    }
+    // What the link leads to, through any further links; a loop of links leads nowhere.
+    const fs::file_status target = fs::status(it->path(), ignored);
+    LinksBelow counted;
+    if (fs::is_regular_file(target)) {
+      add(it->path());
+      counted.ToFiles = 1;
+    } else if (fs::is_directory(target)) {
+      counted.ToFolders = 1;
+    } else {
+      counted.ToNoFile = 1;
+    }
+    if (links != nullptr) *links += counted;
   }
   if (error) throw Error("Cannot list \"" + root.string() + "\": " + error.message());
   return files;
@@ -234,8 +282,9 @@ std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
 
 FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder,
                        Progress& progress) {
-  const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder);
-  const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder);
+  LinksBelow links;
+  const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder, &links);
+  const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder, &links);
   uint64_t total = 0;
   for (const auto& [relative, size] : new_files) {
     total += size;
@@ -248,6 +297,7 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   for (const auto& [relative, size] : new_files) paths[relative] |= 2;
 
   FolderDiff diff;
+  if (const std::string warning = links.Warning(); !warning.empty()) diff.Warnings.push_back(warning);
   ManifestWriter manifest(old_folder, new_folder, manifest_folder);
   const ProgressStage stage(progress, "Comparing", total);
   ChangeBatch batch(manifest, progress);
