@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/failure_message.h"
+#include "common/utf16_bytes.h"
 
 #include "authoring/manifest/manifest.h"
 #include "base/cp1251.h"
@@ -110,6 +111,53 @@ TEST(Manifest, EnglishTextsAreWesternAndLineEndsAndAMarkAreAllowed) {
   EXPECT_EQ(m.Settings.Language, 1);
   EXPECT_EQ(m.Settings.ProjectName, "Caf\xE9");
   EXPECT_TRUE(m.Items.empty());
+}
+
+// Notepad saves "Unicode" as UTF-16 with a byte order mark: such a manifest reads as its UTF-8
+// twin does, line numbers and characters beyond the first 65536 included.
+TEST(Manifest, Utf16WithAByteOrderMarkReadsAsItsUtf8Twin) {
+  const std::string twin = std::string(kGood) + "[item]\nname = b.txt\naction = delete\n";
+  const std::string identity = "[update]\r\nlanguage = en\r\nproduct-version = 1.0\r\ncompany = Smile \xF0\x9F\x98\x80 Ltd\r\n";
+  const Manifest expected = ParseManifest(twin, "m");
+  for (const bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "big-endian" : "little-endian");
+    const Manifest m = ParseManifest(Utf16Bytes(twin, big_endian), "m");
+    EXPECT_EQ(m.Settings.ProjectName, expected.Settings.ProjectName);
+    EXPECT_EQ(m.Settings.AutorName, expected.Settings.AutorName);
+    EXPECT_EQ(m.Document->Line, expected.Document->Line);
+    ASSERT_EQ(m.Items.size(), 6u);
+    EXPECT_EQ(m.Items[0].Name, expected.Items[0].Name);
+    EXPECT_EQ(m.Items[1].To->Line, expected.Items[1].To->Line);
+    EXPECT_EQ(m.Items[5].Line, expected.Items[5].Line);
+    EXPECT_EQ(ParseManifest(Utf16Bytes(identity, big_endian), "m").Identity.CompanyName, "Smile \xF0\x9F\x98\x80 Ltd");
+  }
+}
+
+// Text that is not what it claims to be is refused, naming its encoding or the byte; a file in
+// a Windows code page fails at its first letter beyond ASCII.
+TEST(Manifest, TextInAnEncodingItCannotReadIsNamed) {
+  const std::string le = Utf16Bytes("[update]\nlanguage = en\n", false);
+  const std::string be = Utf16Bytes("[update]\nlanguage = en\n", true);
+  const struct {
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {le + "p", "m: the manifest is UTF-16 (little-endian) text of an odd number of bytes: its end is cut off"},
+      {be + "\xD8\x3D" + be.substr(2), "m:3: the manifest is UTF-16 (big-endian) text with an unpaired surrogate (0xD83D): it is damaged"},
+      {le + "\x3D\xD8", "m:3: the manifest is UTF-16 (little-endian) text with an unpaired surrogate (0xD83D): it is damaged"},
+      {le + std::string("\0\xDC", 2), "m:3: the manifest is UTF-16 (little-endian) text with an unpaired surrogate (0xDC00): it is damaged"},
+      {le + std::string("\0\0", 2), "m:3: the manifest is UTF-16 (little-endian) text with a zero character"},
+      {std::string("\xFF\xFE\0\0[\0\0\0", 8), "m: the manifest is UTF-32 text: save it as UTF-8 (or as UTF-16)"},
+      {std::string("\0\0\xFE\xFF\0\0\0[", 8), "m: the manifest is UTF-32 text: save it as UTF-8 (or as UTF-16)"},
+      {le.substr(2), "m:1: a zero byte: the manifest looks like UTF-16 text without a byte order mark; save it as UTF-8"},
+      {"[update]\nlanguage = en\nproduct = Caf\xE9\n",
+       "m:3: \"product\": the byte 0xE9 is not UTF-8: save the manifest as UTF-8 (or as UTF-16)"},
+      {"[update]\nlanguage = ru\n[item]\nname = \xD0\xE5\xE4.exe\naction = delete\n",
+       "m:4: \"name\": the byte 0xD0 is not UTF-8: save the manifest as UTF-8 (or as UTF-16)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureMessage([&] { ParseManifest(c.bytes, "m"); }), c.message) << c.message;
+  }
 }
 
 TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {

@@ -14,6 +14,7 @@
 #include "authoring/package/package_writer.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
+#include "common/utf16_bytes.h"
 #include "sfxpack_commands.h"
 #include "sfxpack_run.h"
 #include "sfxpack_stub_fixture.h"
@@ -156,7 +157,7 @@ TEST(SfxpackCommandLine, WarnsOncePerKind) {
   dir.Write("small.bmp", Picture(100, 314, 8, 2));
   dir.Write("wasteful.bmp", Picture(164, 314, 24, 16));
   const std::string m = dir.File("m.manifest");
-  const std::string head = "[update]\nlanguage = en\n";
+  const std::string head = Settings();
   const std::string same = "[item]\nname = a.dll\naction = bytes\nfrom = v1/a.dll\nto = v2/a.dll\n";
   const std::string changed = "[item]\nname = a.dll\naction = bytes\nfrom = v1/a.dll\nto = v2/b.dll\n";
   struct Case {
@@ -168,14 +169,14 @@ TEST(SfxpackCommandLine, WarnsOncePerKind) {
       {"no items", head, {m + ": the update has no items: its installer changes no file"}},
       {"a picture of the page's size", head + "picture = fits.bmp\n" + changed, {}},
       {"bytes items whose files are the same", head + same + changed + same + same,
-       {m + ": the bytes items at lines 3, 13 and 18 change nothing: their two files are the same"}},
-      {"one such item", head + changed + same, {m + ": the bytes item at line 8 changes nothing: its two files are the same"}},
+       {m + ": the bytes items at lines 6, 16 and 21 change nothing: their two files are the same"}},
+      {"one such item", head + changed + same, {m + ": the bytes item at line 11 changes nothing: its two files are the same"}},
       {"a picture narrower than the page's",
        head + "picture = small.bmp\n" + changed,
-       {m + ":3: the picture is 100 x 314 pixels, the setup page shows 164 x 314 (unscaled from the top left corner: "
+       {m + ":6: the picture is 100 x 314 pixels, the setup page shows 164 x 314 (unscaled from the top left corner: "
             "a larger one is cut off, a smaller one leaves the rest white)"}},
       {"a picture larger than it needs to be", head + "picture = wasteful.bmp\n" + changed,
-       {m + ":3: the picture's file has 154542 bytes; as an 8-bit BMP it would have 52574"}},
+       {m + ":6: the picture's file has 154542 bytes; as an 8-bit BMP it would have 52574"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -205,20 +206,36 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
       "# the old folder name, for customers of 1.x\n"
       "destination = $SETDIR$\\Editor\\\n"
       "caption = Editor 2.0 Update\n";
-  dir.Write("update.manifest", settings +
-                                   "\n# an item written by hand\n[item]\nname = gone.txt\naction = delete\n");
-  const Result kept = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m});
-  ASSERT_EQ(kept.Code, 0) << kept.Err;
-  EXPECT_EQ(kept.Out, "Wrote " + m + ": 2 items, its [update] settings kept. Run sfxpack build.\n");
+  const std::string existing = settings + "\n# an item written by hand\n[item]\nname = gone.txt\naction = delete\n";
   auto hash = [](std::string_view text) {
     return HexText(Sha256({reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
   };
-  EXPECT_EQ(Read(m), settings +
-                         "\n# Stored sizes: compressed file 3, byte patch over 3, delta over 3 bytes.\n"
-                         "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
-                         "source-hash = " + hash("one") + "\nresult-hash = " + hash("two") + "\ncompress = lzma\n"
-                         "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n"
-                         "result-hash = " + hash("new") + "\ncompress = lzma\n");
+  const std::string items = "\n# Stored sizes: compressed file 3, byte patch over 3, delta over 3 bytes.\n"
+                            "[item]\nname = app.txt\naction = replace\ndata = v2/app.txt\n"
+                            "source-hash = " + hash("one") + "\nresult-hash = " + hash("two") + "\ncompress = lzma\n"
+                            "\n[item]\nname = new.txt\naction = replace\ndata = v2/new.txt\n"
+                            "result-hash = " + hash("new") + "\ncompress = lzma\n";
+  // A manifest saved in UTF-16 is written back in UTF-8, as diff writes every manifest.
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::size_t second_line = settings.find('\n') + 1;
+  const struct {
+    const char* encoding;
+    std::string bytes;
+    std::string kept;
+  } cases[] = {
+      {"UTF-8", existing, settings},
+      {"UTF-16", Utf16Bytes(existing, false), settings},
+      {"UTF-16, big-endian", Utf16Bytes(existing, true), settings},
+      {"UTF-8 with a byte order mark before [update]", mark + existing.substr(second_line), mark + settings.substr(second_line)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    dir.Write("update.manifest", c.bytes);
+    const Result kept = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m});
+    ASSERT_EQ(kept.Code, 0) << kept.Err;
+    EXPECT_EQ(kept.Out, "Wrote " + m + ": 2 items, its [update] settings kept. Run sfxpack build.\n");
+    EXPECT_EQ(Read(m), c.kept + items);
+  }
 
   // A file that is no manifest is not written over without --force.
   const std::string notes = dir.Write("notes.txt", "my notes\n");
@@ -231,29 +248,61 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
   const Result fresh = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m, "--force"});
   ASSERT_EQ(fresh.Code, 0) << fresh.Err;
   EXPECT_EQ(Read(m).find("Editor"), std::string::npos);
-  EXPECT_NE(Read(m).find("product =\n"), std::string::npos);
+  EXPECT_NE(Read(m).find("\nproduct = v2\n"), std::string::npos);
   EXPECT_NE(Read(m).find("name = new.txt\n"), std::string::npos);
 }
 
-TEST(SfxpackCommandLine, DiffProposesRussianWhenTheFileNamesNeedIt) {
+// A fresh manifest builds as diff wrote it: its language is the one that the file names (which
+// the installer carries in its code page) and the product's name, the new folder's, need; the
+// caption and the button speak that language and reach the installer in its code page.
+TEST(SfxpackCommandLine, DiffFillsInTheShownTextsInTheLanguageTheNamesNeed) {
 #ifdef _WIN32
   GTEST_SKIP() << "sfxpack.exe lists file names in the system's ANSI code page, not in UTF-8";
 #endif
   Folder dir;
+  const std::string stub = dir.Write("stub.exe", TestStub());
   dir.Write("v1/readme.txt", "1");
-  dir.Write("v2/readme.txt", "2");
-  dir.Write("v2/\xD1\x81\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBA\xD0\xB0.txt", "help");  // "справка"
-  const Result cyrillic = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", dir.File("ru.manifest")});
-  ASSERT_EQ(cyrillic.Code, 0) << cyrillic.Err;
-  EXPECT_EQ(cyrillic.Err, "");
-  EXPECT_NE(Read(dir.File("ru.manifest")).find("\nlanguage = ru\n"), std::string::npos);
-
-  const Result western = Sfxpack({"diff", dir.File("v1"), dir.File("v1"), "-o", dir.File("en.manifest")});
-  EXPECT_NE(Read(dir.File("en.manifest")).find("\nlanguage = en\n"), std::string::npos);
+  const struct {
+    const char* why;
+    std::string folder, file;  // the new version's folder, and a file only it has
+    std::string language, product, caption, button;
+  } cases[] = {
+      {"ASCII names", "v2", "help.txt", "en", "v2", "v2 Update", "Update"},
+      {"a Cyrillic file name", "v2", "справка.txt", "ru", "v2", "Обновление «v2»", "Обновить"},
+      {"a Cyrillic product", "Редактор 2", "help.txt", "ru", "Редактор 2", "Обновление «Редактор 2»", "Обновить"},
+      {"a Western product", "Café 2", "help.txt", "en", "Café 2", "Café 2 Update", "Update"},
+      {"a product that fits no code page with the names", "Café 3", "справка.txt", "ru", "Product",
+       "Обновление «Product»", "Обновить"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    dir.Write(c.folder + "/readme.txt", "2");
+    dir.Write(c.folder + "/" + c.file, "help");
+    const std::string m = dir.File(c.folder + ".manifest");
+    const Result diff = Sfxpack({"diff", dir.File("v1"), dir.File(c.folder), "-o", m, "--force"});
+    ASSERT_EQ(diff.Code, 0) << diff.Err;
+    EXPECT_EQ(diff.Err, "");
+    const std::string text = Read(m);
+    EXPECT_NE(text.find("\nlanguage = " + c.language + "\n# The product's name, shown on the setup page: change it to "
+                        "yours.\nproduct = " + c.product + "\ndestination =\n# The caption of the installer's window: "
+                        "change it to yours.\ncaption = " + c.caption + "\n# The text of the button that starts the "
+                        "update: change it to yours.\nbutton = " + c.button + "\n"),
+              std::string::npos)
+        << text;
+    const Result build = Sfxpack({"build", m, "-o", dir.File("setup.exe"), "--stub", stub});
+    ASSERT_EQ(build.Code, 0) << build.Err;
+    const Result shown = Sfxpack({"inspect", dir.File("setup.exe")});
+    EXPECT_NE(shown.Out.find("Product      " + c.product + "\n"), std::string::npos) << shown.Out;
+    EXPECT_NE(shown.Out.find("Caption      " + c.caption + "\nButton       " + c.button + "\nLanguage     " +
+                             c.language),
+              std::string::npos)
+        << shown.Out;
+  }
 
   // Names that no one code page holds: build would refuse them, and diff says so now.
-  dir.Write("v2/\xC3\x9F.txt", "sharp s");  // "ß.txt" beside a Cyrillic name
-  const Result mixed = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", dir.File("mixed.manifest")});
+  dir.Write("v3/справка.txt", "help");
+  dir.Write("v3/\xC3\x9F.txt", "sharp s");  // "ß.txt" beside a Cyrillic name
+  const Result mixed = Sfxpack({"diff", dir.File("v1"), dir.File("v3"), "-o", dir.File("mixed.manifest")});
   EXPECT_EQ(mixed.Code, 0);
   EXPECT_NE(mixed.Err.find("does not fit code page 1252"), std::string::npos) << mixed.Err;
 }
@@ -275,7 +324,7 @@ TEST(SfxpackCommandLine, InstalledSfxpackFindsTheStubBesideItself) {
       << Read(dir.File("install.log"));
   EXPECT_EQ(Read(prefix + "/bin/sfxpatch.exe"), Read(stub));
   EXPECT_TRUE(fs::exists(prefix + "/share/doc/sfxpatch/manifest.md"));
-  dir.Write("m.manifest", "[update]\nlanguage = en\n[item]\nname = a\naction = delete\n");
+  dir.Write("m.manifest", Settings() + "[item]\nname = a\naction = delete\n");
   ASSERT_EQ(Shell("'" + prefix + "/bin/sfxpack' build '" + dir.File("m.manifest") + "' -o '" + dir.File("setup.exe") +
                 "' > /dev/null 2>&1"),
             0);

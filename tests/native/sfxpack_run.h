@@ -43,6 +43,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The [update] section of a manifest that builds: a language and the texts that every run
+// shows.
+inline std::string Settings(std::string_view language = "en") {
+  return "[update]\nlanguage = " + std::string(language) + "\nproduct = Product\ncaption = Product Update\nbutton = Update\n";
+}
+
 struct Result {
   int Code = 0;
   std::string Out;

@@ -60,12 +60,6 @@ LoadedInstaller LoadInstaller(const std::string& path) {
   return loaded;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
 // The product folder's files by their path, as the installer leaves them after applying
 // Update's items (patches applied with the installer's own parser).
 std::map<std::string, std::string> Applied(std::map<std::string, std::string> files, const TUpdateFile& update) {
@@ -108,11 +102,15 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   for (const auto& [name, content] : new_files) dir.Write("new/" + name, content);
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
 
-  Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("update.manifest")});
+  Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new") + "/", "-o", dir.File("update.manifest")});
   ASSERT_EQ(diff.Code, 0) << diff.Err;
   EXPECT_EQ(diff.Err, "");
   EXPECT_EQ(diff.Out, "Wrote " + dir.File("update.manifest") + ": 5 items. Fill in its [update] settings, then run sfxpack build.\n");
-  std::string manifest = Text(ReadWholeFile(dir.File("update.manifest")));
+  const std::string manifest = Text(ReadWholeFile(dir.File("update.manifest")));
+  // The texts that every run shows are there for the vendor to change, named after the new folder.
+  EXPECT_NE(manifest.find("\nproduct = new\n"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\ncaption = new Update\n"), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find("\nbutton = Update\n"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("folder = bin\nname = app.exe\naction = bytes\nfrom = old/bin/app.exe\nto = new/bin/app.exe\n"
                           "check-size = from\n"),
             std::string::npos)
@@ -124,10 +122,8 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
             std::string::npos)
       << manifest;
   EXPECT_EQ(manifest.find("same.txt"), std::string::npos);
-  manifest = Replace(manifest, "product =\n", "product = Product 2\n");
-  dir.Write("update.manifest", manifest);
 
-  // The default stub is the one beside sfxpack.
+  // As diff wrote it, the manifest builds. The default stub is the one beside sfxpack.
   Result build = Sfxpack({"build", dir.File("update.manifest"), "-o", dir.File("setup.exe")}, dir.Path() / "sfxpack");
   ASSERT_EQ(build.Code, 0) << build.Err;
   const std::vector<uint8_t> installer = ReadWholeFile(dir.File("setup.exe"));
@@ -137,7 +133,7 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   Result inspect = Sfxpack({"inspect", dir.File("setup.exe")});
   ASSERT_EQ(inspect.Code, 0) << inspect.Err;
   EXPECT_NE(inspect.Out.find("an installer carrying a package of "), std::string::npos) << inspect.Out;
-  EXPECT_NE(inspect.Out.find("Product      Product 2\n"), std::string::npos) << inspect.Out;
+  EXPECT_NE(inspect.Out.find("Product      new\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("Items        5, in an item table\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("0  bytes    bin\\app.exe            47  20000\n"), std::string::npos) << inspect.Out;
   EXPECT_NE(inspect.Out.find("new length 20010, mode 1, 2 records\n"), std::string::npos) << inspect.Out;
@@ -153,7 +149,9 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   TUpdateFile update;
   ByteReader stream(package);
   update.LoadFromStream(stream);
-  EXPECT_EQ(update.ProjectName, "Product 2");
+  EXPECT_EQ(update.ProjectName, "new");
+  EXPECT_EQ(update.FormCaption, "new Update");
+  EXPECT_EQ(update.ButtonCaption, "Update");
   EXPECT_EQ(update.Language, 1);
   EXPECT_EQ(Applied(old_files, update), new_files);
 
@@ -180,7 +178,7 @@ TEST(Sfxpack, BuildWritesAnItemTableForAStubThatReadsIt) {
   TempDir dir;
   dir.Write("fix.dll", Noise(3000, 3));
   const std::string manifest = dir.Write(
-      "u.manifest", "[update]\nlanguage = en\n[item]\nfolder = a\nname = fix.dll\naction = replace\ndata = fix.dll\n"
+      "u.manifest", Settings() + "[item]\nfolder = a\nname = fix.dll\naction = replace\ndata = fix.dll\n"
                     "[item]\nfolder = b\nname = fix.dll\naction = replace\ndata = fix.dll\n");
   const std::string stub = dir.Write("stub.exe", TestStub());
   const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeItemTable));
@@ -260,7 +258,8 @@ TEST(Sfxpack, BuildGivesTheInstallerTheVendorsIconAndVersionAndInspectShowsThem)
     SCOPED_TRACE(c.Version);
     manifest = dir.Write("update.manifest",
         "[update]\nlanguage = en\nproduct = Editor\nicon = art/editor.ico\ncompany = " + c.Company +
-        "\nproduct-version = " + c.Version + "\ndescription = " + c.Description + "\ncopyright = " + c.Copyright + "\n");
+        "\nproduct-version = " + c.Version + "\ndescription = " + c.Description + "\ncopyright = " + c.Copyright +
+        "\ncaption = Editor Update\nbutton = Update\n");
     const Result built = Sfxpack({"build", manifest, "-o", dir.File(c.Output + ".exe"), "--stub", stub});
     ASSERT_EQ(built.Code, 0) << built.Err;
     const Result shown = Sfxpack({"inspect", dir.File(c.Output + ".exe")});
@@ -298,7 +297,7 @@ TEST(Sfxpack, BuildWritesTheWebLabelAndInspectShowsIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
-    const std::string manifest = dir.Write("update.manifest", "[update]\nlanguage = ru\n" + c.keys);
+    const std::string manifest = dir.Write("update.manifest", Settings("ru") + c.keys);
     const Result built = Sfxpack({"build", manifest, "-o", dir.File("setup.exe"), "--stub", stub});
     ASSERT_EQ(built.Code, 0) << built.Err;
     const Result shown = Sfxpack({"inspect", dir.File("setup.exe")});
@@ -330,7 +329,7 @@ TEST(Sfxpack, BuildWritesTheWebLabelAndInspectShowsIt) {
 TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   TempDir dir;
   const std::string stub = dir.Write("stub.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n";
+  const std::string head = Settings();
   const std::string other_program = dir.Write("other.exe", std::span<const uint8_t>(kTinyPe));
   dir.Write("data/empty.bin", "");
   dir.Write("data/a.txt", "a");
@@ -346,21 +345,28 @@ TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   const std::string m = dir.File("m.manifest");
   const Case cases[] = {
       {"a data file is missing", head + "[item]\nname = a\naction = replace\ndata = data/missing.bin\n", {"--stub", stub},
-       m + ":6: Cannot read \"" + dir.File("data/missing.bin") + "\": no such file"},
+       m + ":9: Cannot read \"" + dir.File("data/missing.bin") + "\": no such file"},
       {"a data file is a folder", head + "[item]\nname = a\naction = replace\ndata = data\n", {"--stub", stub},
-       m + ":6: Cannot read \"" + dir.File("data") + "\": it is a folder"},
+       m + ":9: Cannot read \"" + dir.File("data") + "\": it is a folder"},
       {"an empty resource", head + "[item]\nname = a\naction = resources\nput = RCDATA A 0 data/empty.bin\n", {"--stub", stub},
-       m + ":6: \"data/empty.bin\" is empty, and an empty resource deletes it: write \"delete\" for that"},
+       m + ":9: \"data/empty.bin\" is empty, and an empty resource deletes it: write \"delete\" for that"},
       {"a picture that is no BMP", head + "picture = data/not-a-picture.bmp\n", {"--stub", stub},
-       m + ":3: \"data/not-a-picture.bmp\" is not a BMP picture that the installer can show: Invalid bitmap"},
-      {"a document that does not fit the code page", "[update]\nlanguage = ru\ndocument = guide\ndocument-file = data/guide.txt\n",
-       {"--stub", stub}, m + ":4: \"data/guide.txt\": the character \"ß\" (U+00DF) does not fit code page 1251"},
+       m + ":6: \"data/not-a-picture.bmp\" is not a BMP picture that the installer can show: Invalid bitmap"},
+      {"a document that does not fit the code page", Settings("ru") + "document = guide\ndocument-file = data/guide.txt\n",
+       {"--stub", stub}, m + ":7: \"data/guide.txt\": the character \"ß\" (U+00DF) does not fit code page 1251"},
       {"a stub that is no PE file", head, {"--stub", dir.File("data/a.txt")}, dir.File("data/a.txt") + " is not an installer stub"},
       {"a program that is no stub of ours", head, {"--stub", other_program}, other_program + " is not an installer stub"},
       {"no stub beside sfxpack", head, {},
        "no sfxpatch.exe beside sfxpack (\"" + (fs::path("/nowhere") / "sfxpatch.exe").string() +
            "\"): give the installer stub with --stub"},
-      {"a bad manifest", head + "[item]\nname = a\naction = replace\n", {"--stub", stub}, m + ":3: a replace item needs \"data\""},
+      {"a bad manifest", head + "[item]\nname = a\naction = replace\n", {"--stub", stub}, m + ":6: a replace item needs \"data\""},
+      // A manifest whose installer would show an empty caption, sentence and button.
+      {"the texts that every run shows are missing", "[update]\nlanguage = en\n[item]\nname = a\naction = delete\n",
+       {"--stub", stub}, m + ":1: fill in \"product\", \"caption\" and \"button\" in [update]: the installer shows them"},
+      {"two of them are missing", "# Ours.\n[update]\nlanguage = ru\ncaption = Обновление\n", {"--stub", stub},
+       m + ":2: fill in \"product\" and \"button\" in [update]: the installer shows them"},
+      {"one is left empty", "[update]\nlanguage = en\nproduct = P\ncaption =\nbutton = Go\n", {"--stub", stub},
+       m + ":1: fill in \"caption\" in [update]: the installer shows it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -470,7 +476,7 @@ TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
   dir.Write("old.bin", "old");
   dir.Write("new.bin", "new!");
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
+  const std::string head = Settings() + "[item]\nname = a\n";
   dir.Write("m1", head + "action = replace\ndata = noise.bin\ncompress = lzma\n");
   ASSERT_EQ(Sfxpack({"build", dir.File("m1"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
   const LoadedInstaller installer = LoadInstaller(dir.File("s.exe"));
@@ -484,9 +490,9 @@ TEST(Sfxpack, BuildStoresIncompressibleDataAsItIsAndRefusesStaleHashes) {
     std::string Error;
   } cases[] = {
       {head + "action = replace\ndata = new.bin\nresult-hash = " + wrong + "\n",
-       "m:7: the hash is not that of \"new.bin\" (" + HexText(Sha256(Bytes("new!"))) + ")"},
+       "m:10: the hash is not that of \"new.bin\" (" + HexText(Sha256(Bytes("new!"))) + ")"},
       {head + "action = bytes\nfrom = old.bin\nto = new.bin\nsource-hash = " + wrong + "\n",
-       "m:8: the hash is not that of \"old.bin\" (" + HexText(Sha256(Bytes("old"))) + ")"},
+       "m:11: the hash is not that of \"old.bin\" (" + HexText(Sha256(Bytes("old"))) + ")"},
   };
   for (const auto& c : cases) {
     dir.Write("m", c.Manifest);
@@ -594,10 +600,10 @@ TEST(Sfxpack, BuildRefusesAnLzmaDeltaOfFilesOver32MbTogether) {
   dir.Write("old.bin", old);
   dir.Write("new.bin", fresh);
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\naction = delta\nfrom = old.bin\nto = new.bin\n";
+  const std::string head = Settings() + "[item]\nname = a\naction = delta\nfrom = old.bin\nto = new.bin\n";
   dir.Write("m", head + "method = lzma\n");
   const Result refused = Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub});
-  EXPECT_EQ(refused.Err, "sfxpack: " + dir.File("m") + ":3: the files are too large for this delta method\n");
+  EXPECT_EQ(refused.Err, "sfxpack: " + dir.File("m") + ":6: the files are too large for this delta method\n");
   EXPECT_FALSE(fs::exists(dir.File("s.exe")));
   dir.Write("m", head);
   ASSERT_EQ(Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub}).Code, 0);
@@ -616,7 +622,7 @@ TEST(Sfxpack, BuildRefusesPatchesLargerThanAnInstallerTakes) {
   dir.Write("empty.bin", "");
   dir.Write("big.bin", std::string(kLargestPatchData, 'x'));
   const std::string stub = dir.Write("sfxpatch.exe", TestStub());
-  const std::string head = "[update]\nlanguage = en\n[item]\nname = a\n";
+  const std::string head = Settings() + "[item]\nname = a\n";
   const uint64_t resource_patch_size =
       WriteResourcePatch({{.Type = uint16_t{10}, .Name = std::string("A"), .LanguageId = 0, .Data = {1}}}).size() - 1 +
       kLargestPatchData;
@@ -633,7 +639,7 @@ TEST(Sfxpack, BuildRefusesPatchesLargerThanAnInstallerTakes) {
   for (const auto& c : cases) {
     dir.Write("m", c.Manifest);
     const Result build = Sfxpack({"build", dir.File("m"), "-o", dir.File("s.exe"), "--stub", stub});
-    EXPECT_EQ(build.Err, "sfxpack: " + dir.File("m") + ":3: " + c.Error + "\n");
+    EXPECT_EQ(build.Err, "sfxpack: " + dir.File("m") + ":6: " + c.Error + "\n");
     EXPECT_FALSE(fs::exists(dir.File("s.exe")));
   }
 }
@@ -815,6 +821,48 @@ TEST(Sfxpack, DiffMeasuresFilesChangedTheSameWayOnce) {
               std::string::npos)
         << folder << diff.Manifest;
   }
+}
+
+// A Windows installer cannot make symbolic links. diff takes a link to a file as the file it
+// points to, wherever that lies; it leaves out a link to a folder (which may hold the tree
+// again, or go round) and one that leads to no file, and says so in one line. verify sees the
+// folders the same way.
+TEST(Sfxpack, DiffTakesLinksToFilesAsTheirFilesAndLeavesOutTheOthers) {
+  TempDir dir;
+  dir.Write("old/lib/libx.so.1", "one");
+  dir.Write("new/lib/libx.so.2", "two");
+  dir.Write("elsewhere/notes.txt", "kept elsewhere");
+  const fs::path old_folder = dir.Path() / "old", new_folder = dir.Path() / "new";
+  fs::create_symlink("libx.so.1", old_folder / "lib/libx.so");
+  fs::create_symlink("libx.so.2", new_folder / "lib/libx.so");  // a link that changes its file
+  fs::create_symlink("../../elsewhere/notes.txt", new_folder / "lib/notes.txt");
+  fs::create_directory_symlink("..", new_folder / "lib/up");  // back up the tree
+  fs::create_directory_symlink("../elsewhere", new_folder / "shared");
+  fs::create_symlink("gone.txt", new_folder / "dangling");
+  fs::create_symlink("self", new_folder / "self");  // a loop of links
+  const std::string stub = dir.Write("sfxpatch.exe", TestStub());
+
+  const Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new"), "-o", dir.File("u.manifest")});
+  ASSERT_EQ(diff.Code, 0) << diff.Err;
+  EXPECT_EQ(diff.Err, "sfxpack: warning: 7 symbolic links: taken as the files they point to (3), left out (2 to folders, "
+                      "2 that lead to no file)\n");
+  const std::string manifest = Text(ReadWholeFile(dir.File("u.manifest")));
+  EXPECT_NE(manifest.find("name = libx.so\naction = replace\ndata = new/lib/libx.so\nsource-hash = " +
+                          HexText(Sha256(Bytes("one")))),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("name = notes.txt\naction = replace\ndata = new/lib/notes.txt\nresult-hash = " +
+                          HexText(Sha256(Bytes("kept elsewhere")))),
+            std::string::npos)
+      << manifest;
+  for (const char* left_out : {"up", "shared", "dangling", "self"}) {
+    EXPECT_EQ(manifest.find("name = " + std::string(left_out) + "\n"), std::string::npos) << left_out;
+  }
+  ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+  const Result verified = Sfxpack({"verify", dir.File("old"), dir.File("new"), dir.File("setup.exe")});
+  EXPECT_EQ(verified.Code, 0) << verified.Out << verified.Err;
+  EXPECT_EQ(verified.Out, "Verified " + dir.File("setup.exe") + ": it turns " + dir.File("old") + " into " +
+                              dir.File("new") + " (3 files compared).\n");
 }
 
 }  // namespace

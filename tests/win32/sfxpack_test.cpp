@@ -187,7 +187,7 @@ TEST(Sfxpack, ReplacesAnEarlierOutputAndLeavesItWhenItFails) {
   EXPECT_EQ(Text(ReadFileBytes(installer)), "old");
   EXPECT_FALSE(FileExists(installer + ".partial"));
 
-  const std::string good = "[update]\nlanguage = en\n";
+  const std::string good = "[update]\nlanguage = en\nproduct = Product\ncaption = Product Update\nbutton = Update\n";
   WriteFileBytes(folder.File("m.manifest"), std::vector<uint8_t>(good.begin(), good.end()));
   EXPECT_EQ(RunSfxpack(build), 0u);
   EXPECT_TRUE(PackageResource(installer));
@@ -229,7 +229,7 @@ TEST(Sfxpack, TheInstallerCarriesTheVendorsIconAndVersionInformation) {
   WriteFileBytes(folder.File("editor.ico"), SmallIco());
   WriteFileBytes(folder.File("readme.txt"), std::vector<uint8_t>{'n', 'e', 'w'});
   const std::string manifest =
-      "[update]\nlanguage = en\nproduct = Editor\ncaption = Editor Update\nicon = editor.ico\n"
+      "[update]\nlanguage = en\nproduct = Editor\ncaption = Editor Update\nbutton = Update\nicon = editor.ico\n"
       "company = Example Ltd\nproduct-version = 2.10.0.7\ndescription = Editor update\n"
       "copyright = \xC2\xA9 2026 Example Ltd\n[item]\nname = readme.txt\naction = replace\ndata = readme.txt\n";
   WriteFileBytes(folder.File("vendor.manifest"), std::vector<uint8_t>(manifest.begin(), manifest.end()));

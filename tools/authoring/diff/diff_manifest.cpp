@@ -1,6 +1,7 @@
 #include "authoring/diff/diff_manifest.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "authoring/manifest/manifest.h"
 #include "base/error.h"
@@ -37,6 +38,25 @@ std::size_t ItemsStart(std::string_view text) {
   return text.size();
 }
 
+// The [update] section of a fresh manifest.
+std::string Settings(bool russian, const std::string& product) {
+  return "[update]\n"
+         "language = " + std::string(russian ? "ru" : "en") + "\n"
+         "# The product's name, shown on the setup page: change it to yours.\n"
+         "product = " + product + "\n"
+         "destination =\n"
+         "# The caption of the installer's window: change it to yours.\n"
+         "caption = " + (russian ? "Обновление «" + product + "»" : product + " Update") + "\n"
+         "# The text of the button that starts the update: change it to yours.\n"
+         "button = " + (russian ? "Обновить" : "Update") + "\n"
+         "# document = license\n"
+         "# document-file = license.txt\n"
+         "# picture = picture.bmp\n"
+         "author =\n"
+         "mail =\n"
+         "web =\n";
+}
+
 // Text without the blank lines at its end, ending in one line end.
 std::string WithoutTrailingBlankLines(std::string_view text) {
   std::size_t end = text.size();
@@ -48,6 +68,25 @@ std::string WithoutTrailingBlankLines(std::string_view text) {
 
 }  // namespace
 
+std::string FreshManifest(std::string_view header, const std::string& product, std::string_view items) {
+  const auto compose = [&](bool russian, const std::string& name) {
+    return std::string(header) + Settings(russian, name) + std::string(items);
+  };
+  // The names must fit the code page; the product's name, which the vendor changes anyway,
+  // gives way first.
+  std::vector<std::string> names;
+  if (!product.empty()) names.push_back(product);
+  names.push_back("Product");
+  for (const std::string& name : names) {
+    for (const bool russian : {false, true}) {
+      std::string text = compose(russian, name);
+      if (Reads(text)) return text;
+    }
+  }
+  // The names fit no one code page: build would refuse them, and diff says so now.
+  return compose(false, names.front());
+}
+
 std::string WithLanguageForNames(std::string fresh) {
   constexpr std::string_view kWestern = "\nlanguage = en\n";
   const std::size_t at = fresh.find(kWestern);
@@ -57,7 +96,15 @@ std::string WithLanguageForNames(std::string fresh) {
   return Reads(cyrillic) ? cyrillic : fresh;
 }
 
-bool HasSettingsSection(std::string_view text) {
+bool HasSettingsSection(std::string_view bytes) {
+  std::string utf8;
+  try {
+    utf8 = ManifestUtf8(bytes, "");
+  } catch (const Error&) {
+    return false;
+  }
+  std::string_view text = utf8;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
@@ -67,7 +114,9 @@ bool HasSettingsSection(std::string_view text) {
   return false;
 }
 
-std::string KeepSettings(std::string_view existing, std::string_view fresh) {
+std::string KeepSettings(std::string_view existing_bytes, std::string_view fresh) {
+  const std::string utf8 = ManifestUtf8(existing_bytes, "");
+  const std::string_view existing = utf8;
   std::string text = WithoutTrailingBlankLines(existing.substr(0, ItemsStart(existing)));
   const std::string_view items = fresh.substr(ItemsStart(fresh));
   if (!items.empty()) {

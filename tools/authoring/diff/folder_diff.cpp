@@ -9,6 +9,7 @@
 
 #include "authoring/codec/delta_encode.h"
 #include "authoring/diff/changed_file_forms.h"
+#include "authoring/diff/diff_manifest.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
 #include "authoring/platform/side_by_side.h"
@@ -28,39 +29,27 @@ class ManifestWriter {
  public:
   ManifestWriter(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder)
       : old_(old_folder), new_(new_folder), base_(fs::absolute(manifest_folder).lexically_normal()) {
-    text_ = "# The update from \"" + old_folder.generic_string() + "\" to \"" + new_folder.generic_string() +
-            "\", written by sfxpack diff.\n"
-            "# Fill in the settings, then build the installer:  sfxpack build MANIFEST -o setup.exe\n"
-            "# docs/manifest.md describes every key.\n\n"
-            "[update]\n"
-            "language = en\n"
-            "product =\n"
-            "destination =\n"
-            "caption =\n"
-            "button =\n"
-            "# document = license\n"
-            "# document-file = license.txt\n"
-            "# picture = picture.bmp\n"
-            "author =\n"
-            "mail =\n"
-            "web =\n";
+    header_ = "# The update from \"" + old_folder.generic_string() + "\" to \"" + new_folder.generic_string() +
+              "\", written by sfxpack diff.\n"
+              "# Check the settings, then build the installer:  sfxpack build MANIFEST -o setup.exe\n"
+              "# docs/manifest.md describes every key.\n\n";
   }
 
   void Item(const std::string& relative, std::string_view action, const std::vector<std::string>& lines,
             const std::string& comment = "") {
     ++item_count_;
-    text_ += "\n";
-    if (!comment.empty()) text_ += "# " + comment + "\n";
-    text_ += "[item]\n";
+    items_ += "\n";
+    if (!comment.empty()) items_ += "# " + comment + "\n";
+    items_ += "[item]\n";
     const fs::path path(relative);
     std::string folder = path.parent_path().generic_string();
     for (char& c : folder) {
       if (c == '/') c = '\\';
     }
-    if (!folder.empty()) text_ += "folder = " + folder + "\n";
-    text_ += "name = " + path.filename().string() + "\n";
-    text_ += "action = " + std::string(action) + "\n";
-    for (const std::string& line : lines) text_ += line + "\n";
+    if (!folder.empty()) items_ += "folder = " + folder + "\n";
+    items_ += "name = " + path.filename().string() + "\n";
+    items_ += "action = " + std::string(action) + "\n";
+    for (const std::string& line : lines) items_ += line + "\n";
   }
 
   // Where the manifest finds the file: relative to the manifest's folder when the two share
@@ -76,14 +65,27 @@ class ManifestWriter {
 
   std::string OldFile(const std::string& relative) const { return Reference(old_, relative); }
   std::string NewFile(const std::string& relative) const { return Reference(new_, relative); }
-  std::string Text() { return std::move(text_); }
+  // The whole manifest, its settings filled in for the product of the new folder.
+  std::string Text() const { return FreshManifest(header_, ProductName(new_), items_); }
   std::size_t ItemCount() const { return item_count_; }
 
  private:
+  // The new folder's own name ("product-2.0/" and "." name theirs too), which the vendor
+  // changes to the product's; empty when no manifest line can hold it.
+  static std::string ProductName(const fs::path& folder) {
+    std::error_code error;
+    fs::path path = fs::absolute(folder, error).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    const std::string name = path.filename().string();
+    const bool fits = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    return fits ? name : std::string();
+  }
+
   fs::path old_;
   fs::path new_;
   fs::path base_;
-  std::string text_;
+  std::string header_;
+  std::string items_;
   std::size_t item_count_ = 0;
 };
 
@@ -218,13 +220,61 @@ class ChangeBatch {
 
 }  // namespace
 
-std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
+LinksBelow& LinksBelow::operator+=(const LinksBelow& other) {
+  ToFiles += other.ToFiles;
+  ToFolders += other.ToFolders;
+  ToNoFile += other.ToNoFile;
+  return *this;
+}
+
+std::string LinksBelow::Warning() const {
+  const std::size_t left_out = ToFolders + ToNoFile;
+  const std::size_t total = ToFiles + left_out;
+  if (total == 0) return {};
+  const auto count = [](std::size_t n, const char* one, const char* more) { return std::to_string(n) + (n == 1 ? one : more); };
+  std::string text = count(total, " symbolic link", " symbolic links") + ":";
+  if (ToFiles > 0) text += " taken as the files they point to (" + std::to_string(ToFiles) + ")";
+  if (left_out > 0) {
+    if (ToFiles > 0) text += ",";
+    std::string why;
+    if (ToFolders > 0) why = count(ToFolders, " to a folder", " to folders");
+    if (ToNoFile > 0) why += (why.empty() ? "" : ", ") + count(ToNoFile, " that leads to no file", " that lead to no file");
+    text += " left out (" + why + ")";
+  }
+  return text;
+}
+
+std::map<std::string, uint64_t> FilesBelow(const fs::path& root, LinksBelow* links) {
   std::error_code error;
   if (!fs::is_directory(root, error)) throw Error("\"" + root.string() + "\" is not a folder");
   std::map<std::string, uint64_t> files;
+  const auto add = [&](const fs::path& path) {
+    std::error_code size_error;
+    const uint64_t size = fs::file_size(path, size_error);
+    if (size_error) throw Error("Cannot read \"" + path.string() + "\": " + size_error.message());
+    files.emplace(path.lexically_relative(root).generic_string(), size);
+  };
+  // The iterator does not descend through a link to a folder, so a link back up the tree
+  // cannot make it go round.
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
        it.increment(error)) {
-    if (it->is_regular_file()) files.emplace(it->path().lexically_relative(root).generic_string(), it->file_size());
+    std::error_code ignored;
+    if (!it->is_symlink(ignored)) {
+      if (it->is_regular_file(ignored)) add(it->path());
+      continue;
+    }
+    // What the link leads to, through any further links; a loop of links leads nowhere.
+    const fs::file_status target = fs::status(it->path(), ignored);
+    LinksBelow counted;
+    if (fs::is_regular_file(target)) {
+      add(it->path());
+      counted.ToFiles = 1;
+    } else if (fs::is_directory(target)) {
+      counted.ToFolders = 1;
+    } else {
+      counted.ToNoFile = 1;
+    }
+    if (links != nullptr) *links += counted;
   }
   if (error) throw Error("Cannot list \"" + root.string() + "\": " + error.message());
   return files;
@@ -232,8 +282,9 @@ std::map<std::string, uint64_t> FilesBelow(const fs::path& root) {
 
 FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder,
                        Progress& progress) {
-  const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder);
-  const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder);
+  LinksBelow links;
+  const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder, &links);
+  const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder, &links);
   uint64_t total = 0;
   for (const auto& [relative, size] : new_files) {
     total += size;
@@ -246,6 +297,7 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   for (const auto& [relative, size] : new_files) paths[relative] |= 2;
 
   FolderDiff diff;
+  if (const std::string warning = links.Warning(); !warning.empty()) diff.Warnings.push_back(warning);
   ManifestWriter manifest(old_folder, new_folder, manifest_folder);
   const ProgressStage stage(progress, "Comparing", total);
   ChangeBatch batch(manifest, progress);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 #include <map>
 
 #include "authoring/codec/delta_encode.h"
@@ -54,11 +55,81 @@ const std::array<ActionKind, 6>& Actions() {
 
 constexpr std::array<std::string_view, 5> kCommonItemKeys = {"folder", "name", "action", "check-size", "source-hash"};
 
+// Where Text stops being UTF-8 (a lead byte without its continuation bytes, or a byte that
+// leads nothing), or npos.
+std::size_t NonUtf8At(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t width = lead < 0x80            ? 1
+                              : (lead & 0xE0) == 0xC0 ? 2
+                              : (lead & 0xF0) == 0xE0 ? 3
+                              : (lead & 0xF8) == 0xF0 ? 4
+                                                      : 0;
+    if (width == 0 || width > text.size() - at) return at;
+    for (std::size_t k = 1; k < width; ++k) {
+      if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return at;
+    }
+    at += width;
+  }
+  return std::string_view::npos;
+}
+
+// A manifest saved in a Windows code page fails on its first letter beyond ASCII: the byte
+// says more than "not valid UTF-8" does.
+std::string TextProblem(std::string_view text, const Error& failure) {
+  const std::size_t at = NonUtf8At(text);
+  if (at == std::string_view::npos) return failure.Message();
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(text[at])));
+  return "the byte " + std::string(byte) + " is not UTF-8: save the manifest as UTF-8 (or as UTF-16)";
+}
+
+int LineAt(std::string_view text, std::size_t at) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// UTF-16 text after its byte order mark, as UTF-8.
+std::string FromUtf16(std::string_view bytes, bool big_endian, const std::string& source) {
+  const std::string encoding = big_endian ? "UTF-16 (big-endian)" : "UTF-16 (little-endian)";
+  if (bytes.size() % 2 != 0) {
+    throw Error(
+        ManifestMessage(source, 0, "the manifest is " + encoding + " text of an odd number of bytes: its end is cut off"));
+  }
+  const auto unit = [&](std::size_t at) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<char16_t>(big_endian ? first << 8 | second : second << 8 | first);
+  };
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  int line = 1;
+  for (std::size_t at = 0; at < bytes.size(); at += 2) {
+    const char16_t code = unit(at);
+    const bool high = code >= 0xD800 && code <= 0xDBFF;
+    const bool low = code >= 0xDC00 && code <= 0xDFFF;
+    if (low || (high && (at + 2 >= bytes.size() || unit(at + 2) < 0xDC00 || unit(at + 2) > 0xDFFF))) {
+      char number[8];
+      std::snprintf(number, sizeof number, "0x%04X", static_cast<unsigned>(code));
+      throw Error(ManifestMessage(source, line, "the manifest is " + encoding + " text with an unpaired surrogate (" +
+                                                    number + "): it is damaged"));
+    }
+    if (code == 0) throw Error(ManifestMessage(source, line, "the manifest is " + encoding + " text with a zero character"));
+    if (code == '\n') ++line;
+    text.push_back(code);
+    if (high) {
+      text.push_back(unit(at + 2));
+      at += 2;
+    }
+  }
+  return Utf16ToUtf8(text);
+}
+
 class Parser {
  public:
   explicit Parser(std::string source) : source_(std::move(source)) {}
 
-  Manifest Parse(std::string_view text) {
+  Manifest Parse(std::string_view bytes) {
+    const std::string text = ManifestUtf8(bytes, source_);
     const std::vector<Section> sections = Split(text);
     const Section* settings = nullptr;
     for (const auto& section : sections) {
@@ -68,6 +139,7 @@ class Parser {
     }
     if (settings == nullptr) Fail(0, "the section [update] is missing");
     manifest_.Source = source_;
+    manifest_.SettingsLine = settings->Line;
     ReadSettings(*settings);
     for (const auto& section : sections) {
       if (section.Name == "item") manifest_.Items.push_back(ReadItem(section));
@@ -137,7 +209,7 @@ class Parser {
     try {
       return EncodeToCodePage(entry.Value, manifest_.CodePage);
     } catch (const Error& failure) {
-      Fail(entry.Line, "\"" + entry.Key + "\": " + failure.Message());
+      Fail(entry.Line, "\"" + entry.Key + "\": " + TextProblem(entry.Value, failure));
     }
   }
 
@@ -252,7 +324,7 @@ class Parser {
     try {
       Utf8ToUtf16(entry->Value);
     } catch (const Error& failure) {
-      Fail(entry->Line, "\"" + key + "\": " + failure.Message());
+      Fail(entry->Line, "\"" + key + "\": " + TextProblem(entry->Value, failure));
     }
     return entry->Value;
   }
@@ -422,7 +494,7 @@ class Parser {
     try {
       text = EncodeToCodePage(word.Text, manifest_.CodePage);
     } catch (const Error& failure) {
-      Fail(entry.Line, what + " \"" + word.Text + "\": " + failure.Message());
+      Fail(entry.Line, what + " \"" + word.Text + "\": " + TextProblem(word.Text, failure));
     }
     if (text.size() > 0xFFFF) Fail(entry.Line, "the " + what + " is longer than 65535 bytes");
     return text;
@@ -455,5 +527,20 @@ std::string ManifestMessage(const std::string& source, int line, const std::stri
 }
 
 Manifest ParseManifest(std::string_view text, const std::string& source) { return Parser(source).Parse(text); }
+
+std::string ManifestUtf8(std::string_view bytes, const std::string& source) {
+  // Each byte order mark is tried longest first: UTF-32's little-endian one begins with UTF-16's.
+  if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+    throw Error(ManifestMessage(source, 0, "the manifest is UTF-32 text: save it as UTF-8 (or as UTF-16)"));
+  }
+  if (bytes.starts_with("\xFF\xFE")) return FromUtf16(bytes.substr(2), false, source);
+  if (bytes.starts_with("\xFE\xFF")) return FromUtf16(bytes.substr(2), true, source);
+  // No text holds a zero byte; UTF-16 without a byte order mark holds one in every ASCII letter.
+  if (const std::size_t zero = bytes.find('\0'); zero != std::string_view::npos) {
+    throw Error(ManifestMessage(source, LineAt(bytes, zero),
+                                "a zero byte: the manifest looks like UTF-16 text without a byte order mark; save it as UTF-8"));
+  }
+  return std::string(bytes);
+}
 
 }  // namespace sfx

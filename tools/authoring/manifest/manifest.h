@@ -64,6 +64,7 @@ struct ManifestIdentity {
 
 struct Manifest {
   std::string Source;      // the manifest's name in messages
+  int SettingsLine = 0;    // of its [update] header
   UpdateSource Settings;   // every setting but DocumentText; no items
   uint32_t CodePage = 0;   // of the texts: 1251 for Russian, 1252 for English
   std::optional<ManifestFile> Document;  // UTF-8 text
@@ -72,9 +73,15 @@ struct Manifest {
   ManifestIdentity Identity;
 };
 
-// Reads a manifest's text. Source names it in the messages, which have the form
-// "SOURCE:LINE: problem" (or "SOURCE: problem" for what no line holds).
+// Reads a manifest's text (as ManifestUtf8 takes it). Source names it in the messages, which
+// have the form "SOURCE:LINE: problem" (or "SOURCE: problem" for what no line holds).
 Manifest ParseManifest(std::string_view text, const std::string& source);
+
+// The bytes of a manifest file as the UTF-8 text that the reader takes: UTF-8 as it is, UTF-16
+// with a byte order mark of either byte order (what Notepad saves as "Unicode") converted,
+// line by line the same. Refused, naming the encoding: UTF-16 cut off or with an unpaired
+// surrogate, UTF-32, and a zero byte (UTF-16 saved without a byte order mark).
+std::string ManifestUtf8(std::string_view bytes, const std::string& source);
 
 // "SOURCE:LINE: Problem".
 std::string ManifestMessage(const std::string& source, int line, const std::string& problem);

@@ -1,5 +1,7 @@
 #include "authoring/package/package_build.h"
 
+#include <utility>
+
 #include "authoring/codec/byte_diff.h"
 #include "authoring/codec/delta_encode.h"
 #include "authoring/codec/lzma_encode.h"
@@ -28,6 +30,7 @@ class Builder {
       : manifest_(manifest), folder_(folder), progress_(progress), layout_(layout) {}
 
   std::vector<uint8_t> Build() {
+    CheckShownTexts();
     const ProgressStage stage(progress_, "Reading", InputSize());
     UpdateSource update = manifest_.Settings;
     if (manifest_.Document) update.DocumentText = DocumentText(*manifest_.Document);
@@ -46,6 +49,25 @@ class Builder {
  private:
   [[noreturn]] void Fail(int line, const std::string& problem) const {
     throw Error(ManifestMessage(manifest_.Source, line, problem));
+  }
+
+  // Every run shows these: without them the window has no caption, the setup page says "This
+  // is the Update program for" and stops, and the start button is blank.
+  void CheckShownTexts() const {
+    const UpdateSource& settings = manifest_.Settings;
+    std::vector<std::string> missing;
+    for (const auto& [key, text] : {std::pair{"product", &settings.ProjectName}, std::pair{"caption", &settings.FormCaption},
+                                     std::pair{"button", &settings.ButtonCaption}}) {
+      if (text->empty()) missing.push_back("\"" + std::string(key) + "\"");
+    }
+    if (missing.empty()) return;
+    std::string keys;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      if (i > 0) keys += i + 1 == missing.size() ? " and " : ", ";
+      keys += missing[i];
+    }
+    Fail(manifest_.SettingsLine,
+         "fill in " + keys + " in [update]: the installer shows " + (missing.size() == 1 ? "it" : "them"));
   }
 
   std::vector<uint8_t> Read(const ManifestFile& file) const {

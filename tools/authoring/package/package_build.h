@@ -13,8 +13,9 @@
 namespace sfx {
 
 // The package of Manifest, whose relative file names count from Folder. Every failure is an
-// Error of the form "MANIFEST:LINE: problem", naming the line that named the file. Progress
-// counts the bytes read. Layout is where the package keeps its items.
+// Error of the form "MANIFEST:LINE: problem", naming the line that named the file; a manifest
+// without the texts that every run shows ("product", "caption", "button") is refused before
+// any file is read. Progress counts the bytes read. Layout is where the package keeps its items.
 std::vector<uint8_t> BuildPackage(const Manifest& manifest, const std::filesystem::path& folder, Progress& progress,
                                   ItemLayout layout = ItemLayout::Table);
 
