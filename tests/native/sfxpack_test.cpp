@@ -833,7 +833,11 @@ TEST(Sfxpack, DiffTakesLinksToFilesAsTheirFilesAndLeavesOutTheOthers) {
   dir.Write("new/lib/libx.so.2", "two");
   dir.Write("elsewhere/notes.txt", "kept elsewhere");
   const fs::path old_folder = dir.Path() / "old", new_folder = dir.Path() / "new";
-  fs::create_symlink("libx.so.1", old_folder / "lib/libx.so");
+  std::error_code no_links;
+  fs::create_symlink("libx.so.1", old_folder / "lib/libx.so", no_links);
+  // The Windows build's run under Wine gets "Function not implemented": links are the Linux
+  // tool's matter there.
+  if (no_links) GTEST_SKIP() << "this system makes no symbolic links here: " << no_links.message();
   fs::create_symlink("libx.so.2", new_folder / "lib/libx.so");  // a link that changes its file
   fs::create_symlink("../../elsewhere/notes.txt", new_folder / "lib/notes.txt");
   fs::create_directory_symlink("..", new_folder / "lib/up");  // back up the tree
