@@ -3,8 +3,11 @@
 //   one-by-one  one seek and one write per record, as a plain stream applier would
 //   paged       the installer's way: each touched page read once and written back once
 //   floor       only the reading and writing back of the touched pages, nothing else
-// Goals: one-by-one / paged at least 20, paged / floor at most 1.5. The file sits in the page
-// cache, so the figures show the cost of the system calls and of the work between them.
+//   undo        the installer's whole way: paged, after writing the undo record of what it
+//               overwrites to a new file and flushing it
+// Goals: one-by-one / paged at least 20, paged / floor at most 1.5, undo / paged at most 1.2.
+// The file sits in the page cache, so the figures show the cost of the system calls and of the
+// work between them; the flush writes the record to the disk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include "authoring/codec/patch_writer.h"
 #include "codec/byte_patch_data.h"
 #include "engine/paged_writer.h"
+#include "engine/undo_record.h"
 
 namespace {
 
@@ -122,11 +126,24 @@ int main() {
   constexpr int kRuns = 5;
   double paged = 1e300;
   double floor = 1e300;
+  double undo = 1e300;
+  uint64_t record_size = 0;
+  const std::string record_path = base + ".undo";
   std::vector<uint8_t> page(sfx::kPatchPageSize);
   for (int run = 0; run < kRuns; ++run) {
     paged = std::min(paged, Milliseconds([&] {
       PosixFile file(paged_path);
       sfx::WriteRecordsPaged(file, patch);
+    }));
+    undo = std::min(undo, Milliseconds([&] {
+      PosixFile file(paged_path);
+      WriteWhole(record_path, {});
+      PosixFile record(record_path);
+      sfx::PagedPatch pages(patch);
+      sfx::WriteUndoRecord(file, patch, pages, {}, record);
+      if (fsync(record.Descriptor()) != 0) Fail("fsync");
+      record_size = record.Length();
+      pages.Write(file);
     }));
     floor = std::min(floor, Milliseconds([&] {
       PosixFile file(paged_path);
@@ -141,14 +158,18 @@ int main() {
   const bool same = ReadWhole(one_path) == ReadWhole(paged_path);
   unlink(one_path.c_str());
   unlink(paged_path.c_str());
+  unlink(record_path.c_str());
 
   std::printf("byte patch: %d scattered single-byte records over a %zu MiB file, %zu KiB pages (%zu touched)\n",
               kRecords, kFileSize >> 20, sfx::kPatchPageSize >> 10, touched.size());
   std::printf("  one seek and write per record   %9.1f ms\n", one_by_one);
   std::printf("  paged (best of %d)               %9.1f ms\n", kRuns, paged);
   std::printf("  floor: touched pages read+write %9.1f ms (best of %d)\n", floor, kRuns);
+  std::printf("  paged with its undo record      %9.1f ms (best of %d; the record: %.1f MiB, flushed)\n", undo, kRuns,
+              static_cast<double>(record_size) / (1 << 20));
   std::printf("  one-by-one / paged = %6.1fx   (goal: at least 20)\n", one_by_one / paged);
   std::printf("  paged / floor      = %6.2fx   (goal: at most 1.5)\n", paged / floor);
+  std::printf("  undo / paged       = %6.2fx   (goal: at most 1.2)\n", undo / paged);
   std::printf("  same file after both ways: %s\n", same ? "yes" : "NO");
   return same ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Byte patch data from anywhere: the parser must fail cleanly or give records that lie inside
-// the data, and the paged writer must then give the result of one write per record.
+// the data, the paged writer must then give the result of one write per record, and the undo
+// record made before the patch must put the file back as it was.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "base/error.h"
 #include "codec/byte_patch_data.h"
 #include "engine/paged_writer.h"
+#include "engine/undo_record.h"
 
 namespace {
 
@@ -40,8 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (record.Offset + record.Bytes.size() > expected.size()) expected.resize(record.Offset + record.Bytes.size());
     std::copy(record.Bytes.begin(), record.Bytes.end(), expected.begin() + record.Offset);
   }
+  const std::size_t page_size = std::size_t{1} << (size % 8);
   sfx::MemoryFile file(std::vector<uint8_t>(patch.NewLength, 0x11));
-  sfx::WriteRecordsPaged(file, patch, std::size_t{1} << (size % 8));
+  sfx::WriteRecordsPaged(file, patch, page_size);
   if (file.Bytes() != expected) std::abort();
+
+  // A file of another length than the new one, so that the patch cuts or grows it.
+  std::vector<uint8_t> original(size * 37 % 5000);
+  for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<uint8_t>(i * 31 + 7);
+  sfx::MemoryFile target(original);
+  sfx::MemoryFile record({});
+  sfx::PagedPatch pages(patch, page_size);
+  sfx::WriteUndoRecord(target, patch, pages, {}, record);
+  if (target.Length() != patch.NewLength) target.SetLength(patch.NewLength);
+  pages.Write(target);
+  if (!sfx::ReadUndoRecord(record)) std::abort();
+  sfx::PutBack(record, target);
+  if (target.Bytes() != original) std::abort();
   return 0;
 }

@@ -16,6 +16,7 @@ enum class FailureCause : uint8_t {
   Unknown,
   FileInUse,  // another program holds the file: closing it helps, rights would not
   ChangedInPart,  // the file was changed, not wholly as asked: the message says what is left
+  Undone,         // the change failed part of the way and the file was put back as it was
 };
 
 class Error : public std::exception {

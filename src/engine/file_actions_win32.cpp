@@ -55,9 +55,9 @@ bool WriteAll(HANDLE file, std::span<const uint8_t> data, DWORD& error) {
   return true;
 }
 
-// Copies From, from its start, into To, from its start, and cuts To where From ends; the
-// failure's message names Path and its action.
-void CopyContent(HANDLE from, HANDLE to, const std::string& what, const std::string& path) {
+}  // namespace
+
+void CopyContent(HANDLE from, HANDLE to, const char* what, const std::string& path) {
   const LARGE_INTEGER start{};
   if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) || !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
     ThrowFileFailure(what, path, {}, GetLastError(), 0);
@@ -72,6 +72,8 @@ void CopyContent(HANDLE from, HANDLE to, const std::string& what, const std::str
   }
   if (!SetEndOfFile(to) || !FlushFileBuffers(to)) ThrowFileFailure(what, path, {}, GetLastError(), 0);
 }
+
+namespace {
 
 // A '.' is never the second byte of a character, so the last four bytes are the extension.
 bool IsShortcut(std::string_view target) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <unordered_set>
 
 #include "engine/contained_target_win32.h"
@@ -26,6 +27,10 @@ bool BackupCopy(const ContainedTarget& target, FileIdentities& done);
 // is written into Target through Target's own handle. Raises "Cannot read file", "Cannot open
 // file" or "Cannot write file" with the path and the reason.
 void RestoreFromBackup(const ContainedTarget& target);
+
+// Copies From, from its start, into To, from its start, cuts To where From ends and flushes it.
+// A failure raises "<What> "<full path of Path>". <reason>".
+void CopyContent(HANDLE from, HANDLE to, const char* what, const std::string& path);
 
 // Creates the missing folders on Target's way, writes Data to a new file of ours beside Target
 // and moves it over Target in one step, so that Target is replaced only once the new content is

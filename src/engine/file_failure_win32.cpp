@@ -12,21 +12,16 @@ bool HeldByAnother(DWORD code) {
   return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
 }
 
-std::string Start(std::string_view what, const std::string& path) {
-  return std::string(what) + " \"" + FullPathName(path) + "\". ";
-}
-
 }  // namespace
 
 void ThrowFileFailure(std::string_view what, const std::string& path, const std::wstring& long_path, DWORD code,
                       DWORD probe_access) {
-  const std::string message = Start(what, path);
-  if (HeldByAnother(code)) throw Error(message + SystemErrorText(code), code, FailureCause::FileInUse);
+  if (HeldByAnother(code)) throw Error(FileFailureText(what, path, code), code, FailureCause::FileInUse);
   if (code == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesW(long_path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw Error(message + kFolderInTheWay);
-      if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) throw Error(message + kReadOnly);
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) ThrowFileRefusal(what, path, kFolderInTheWay);
+      if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowFileRefusal(what, path, kReadOnly);
       // The system checks a file's rights before its sharing: refused again with every sharing
       // allowed, it is the rights; otherwise a program that has the file open stands in the way
       // (a running program, or one that shares the file but not its deletion).
@@ -34,15 +29,28 @@ void ThrowFileFailure(std::string_view what, const std::string& path, const std:
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
       if (probe || GetLastError() != ERROR_ACCESS_DENIED) {
-        throw Error(message + SystemErrorText(code), code, FailureCause::FileInUse);
+        throw Error(FileFailureText(what, path, code), code, FailureCause::FileInUse);
       }
     }
   }
-  throw Error(message + SystemErrorText(code), code);
+  throw Error(FileFailureText(what, path, code), code);
+}
+
+std::string FileFailureText(std::string_view what, const std::string& path, uint32_t code, std::string_view fallback) {
+  std::string text(what);
+  text += " \"";
+  text += FullPathName(path);
+  text += "\". ";
+  if (code != 0) {
+    text += SystemErrorText(code);
+  } else {
+    text += fallback;
+  }
+  return text;
 }
 
 void ThrowFileRefusal(std::string_view what, const std::string& path, std::string_view reason) {
-  throw Error(Start(what, path) + std::string(reason));
+  throw Error(FileFailureText(what, path, 0, reason));
 }
 
 }  // namespace sfx

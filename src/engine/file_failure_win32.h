@@ -2,6 +2,7 @@
 // Why a file could not be changed, said so that the user can act on it.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ inline constexpr const char* kOtherNames = "Other names (hard links) lead to the
 // administrator for nothing else.
 [[noreturn]] void ThrowFileFailure(std::string_view what, const std::string& path, const std::wstring& long_path,
                                    DWORD code, DWORD probe_access);
+
+// "<What> "<full path of Path>". <reason>": the system's text for Code, or Fallback (a
+// failure's own message) when there is no code.
+std::string FileFailureText(std::string_view what, const std::string& path, uint32_t code,
+                            std::string_view fallback = {});
 
 // Raises "<What> "<full path of Path>". <Reason>" with no system code.
 [[noreturn]] void ThrowFileRefusal(std::string_view what, const std::string& path, std::string_view reason);

@@ -35,12 +35,15 @@ std::wstring FinalPath(HANDLE handle) {
 }
 
 std::string PathForMessages(std::wstring_view path) {
-  if (path.starts_with(L"\\\\?\\")) path.remove_prefix(4);
+  // "\\?\UNC\server\share" is "\\server\share", as the ANSI calls take it.
+  const bool unc = path.starts_with(L"\\\\?\\UNC\\");
+  if (path.starts_with(L"\\\\?\\")) path.remove_prefix(unc ? 6 : 4);
   const int size = static_cast<int>(path.size());
   const int length = WideCharToMultiByte(CP_ACP, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
   if (length <= 0) return {};
   std::string text(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_ACP, 0, path.data(), size, text.data(), length, nullptr, nullptr);
+  if (unc) text[0] = '\\';
   return text;
 }
 

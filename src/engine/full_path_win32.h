@@ -19,7 +19,7 @@ std::wstring PrefixedPath(const std::wstring& full, std::wstring_view prefix);
 std::wstring FinalPath(HANDLE handle);
 
 // A path the wide calls took ("\\?\" prefix and all) back in the system code page, as messages
-// show it; it came from there, so nothing is lost.
+// show it and the ANSI calls take it; it came from there, so nothing is lost.
 std::string PathForMessages(std::wstring_view path);
 
 }  // namespace sfx

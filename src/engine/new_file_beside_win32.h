@@ -1,8 +1,9 @@
 #pragma once
-// A new file of ours beside a target (a replacement, a backup copy, a saved overlay), created
-// with CREATE_NEW under a name nobody else chose and used through the handle that created it:
-// it is never opened again by name. Unless it was kept (moved into place, or left for the user
-// to find), it is removed through that handle.
+// A new file of ours beside a target (a replacement, a backup copy, a patched copy, an undo
+// record), created with CREATE_NEW under a name nobody else chose and used through the handle
+// that created it; only a call that takes nothing but a name gets the name, and the file is
+// checked to be ours again afterwards. Unless it was kept (moved into place, or left for the
+// user to find), it is removed through that handle.
 #include <windows.h>
 
 #include <string>
@@ -11,10 +12,14 @@
 
 namespace sfx {
 
+// How long a file of ours is waited for once a call by name is done with it: Explorer, an
+// indexer or a virus scanner often looks at a program just after it was written.
+inline constexpr DWORD kHeldForAMomentMs = 5000;
+
 class NewFileBeside {
  public:
   // Raises "<What> "<full path of Name>". <reason>" when no such file can be made.
-  NewFileBeside(const ContainedTarget& target, const std::string& what, const std::string& name);
+  NewFileBeside(const ContainedTarget& target, const char* what, const std::string& name);
   ~NewFileBeside();
   NewFileBeside(const NewFileBeside&) = delete;
   NewFileBeside& operator=(const NewFileBeside&) = delete;
@@ -24,7 +29,32 @@ class NewFileBeside {
   const std::wstring& Path() const { return path_; }
   void Keep() { kept_ = true; }
 
+  // For a call that takes only a name (the system's resource update): closes the handle, runs
+  // Call, and opens the file again by its path without following a link, waiting up to
+  // kHeldForAMomentMs while another program holds it. Raises "Cannot open file "<full path>".
+  // <reason>" when it cannot be had (one held for longer goes once it is let go), the reason
+  // "It was replaced by another program" unless it is still this file, of one name (then it is
+  // no longer ours to remove). When Call raises, the file is taken back first and Call's
+  // failure passes on.
+  template <typename Call>
+  void LendByName(Call&& call) {
+    file_.Handle.Reset();
+    try {
+      call();
+    } catch (...) {
+      try {
+        TakeBack();
+      } catch (...) {
+        // Call's failure says what went wrong.
+      }
+      throw;
+    }
+    TakeBack();
+  }
+
  private:
+  void TakeBack();
+
   OpenedFile file_;
   std::wstring path_;
   bool kept_ = false;

@@ -176,7 +176,7 @@ class UpdateRun {
   void Apply(ContainedTarget& target, const TFileItem& item, bool backed_up) {
     switch (item.Action) {
       case ActionResourcePatch:
-        ApplyResourcePatch(target, PlainItem(item).Item());
+        Wrote(ApplyResourcePatch(target, PlainItem(item).Item()));
         CheckChangedFile(item, target, backed_up);
         break;
       case ActionBytePatch:
@@ -207,9 +207,10 @@ class UpdateRun {
   }
 
   bool Skip(const ItemFailure& failure) {
-    display_.LogLine(Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") +
-                         (failure.OwnText ? MixedText::Ui(failure.Message) : MixedText::System(failure.Message)),
-                     Red);
+    MixedText line = Pick("пропущен из-за ошибки: "_cp1251, " has been skipped, error: ") +
+                     (failure.OwnText ? MixedText::Ui(failure.Message) : MixedText::System(failure.Message));
+    if (failure.Cause == FailureCause::Undone) line += Pick(". Файл не изменён"_cp1251, ". The file is unchanged");
+    display_.LogLine(line, Red);
     if (failure.Cause == FailureCause::FileInUse) {
       // Closing the program helps; running as administrator would not.
       display_.LogLine(Pick("Файл занят другой программой: закройте её и запустите обновление снова."_cp1251,

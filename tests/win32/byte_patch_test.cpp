@@ -3,8 +3,10 @@
 
 #include "common/failure_message.h"
 
+#include <memory>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "authoring/codec/patch_writer.h"
 #include "base/error.h"
@@ -13,6 +15,7 @@
 #include "codec/byte_patch_data.h"
 #include "driver/driver.h"
 #include "engine/byte_patch_win32.h"
+#include "engine/patched_copy_win32.h"
 
 namespace sfx::test {
 namespace {
@@ -40,8 +43,8 @@ struct OutcomeCase {
   std::vector<uint8_t> after;
 };
 
-TEST(BytePatch, SetsTheLengthThenWritesTheRecordsInOrder) {
-  const OutcomeCase cases[] = {
+const std::vector<OutcomeCase>& OutcomeCases() {
+  static const std::vector<OutcomeCase> cases = {
       {"shortened, then lengthened by a record past the end", Sequence(10),
        {.NewLength = 4, .PatchMode = 0, .Records = {{.Offset = 6, .Bytes = {0xEE}}}},
        {1, 2, 3, 4, 0, 0, 0xEE}},
@@ -65,12 +68,42 @@ TEST(BytePatch, SetsTheLengthThenWritesTheRecordsInOrder) {
        {1, 2}},
       {"emptied", Sequence(4), {.NewLength = 0, .PatchMode = 1}, {}},
   };
+  return cases;
+}
+
+TEST(BytePatch, SetsTheLengthThenWritesTheRecordsInOrder) {
   TempFolder folder;
-  for (const auto& c : cases) {
+  for (const auto& c : OutcomeCases()) {
     std::string target = folder.File("target.bin");
     WriteFileBytes(target, c.before);
     EXPECT_EQ(ApplyError(target, PatchItem(WriteBytePatch(c.patch))), "") << c.why;
     EXPECT_EQ(ReadFileBytes(target), c.after) << c.why;
+    EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"target.bin"}) << c.why << ": the undo record was left";
+  }
+}
+
+// The whole content of an open file, read through its handle.
+std::vector<uint8_t> ContentOf(HANDLE file) {
+  std::vector<uint8_t> bytes;
+  LARGE_INTEGER start{};
+  EXPECT_TRUE(SetFilePointerEx(file, start, nullptr, FILE_BEGIN));
+  uint8_t piece[4096];
+  DWORD read = 0;
+  while (ReadFile(file, piece, sizeof(piece), &read, nullptr) && read > 0) bytes.insert(bytes.end(), piece, piece + read);
+  return bytes;
+}
+
+TEST(BytePatch, APatchedCopyHoldsTheResultAndLeavesTheTargetAsItWas) {
+  TempFolder folder;
+  const std::string target = folder.File("target.bin");
+  for (const auto& c : OutcomeCases()) {
+    WriteFileBytes(target, c.before);
+    const auto data = WriteBytePatch(c.patch);
+    std::unique_ptr<NewFileBeside> copy = BytePatchedCopy(ContainedTarget(folder.Path(), target), PatchItem(data));
+    EXPECT_EQ(ContentOf(copy->Handle()), c.after) << c.why;
+    EXPECT_EQ(ReadFileBytes(target), c.before) << c.why;
+    copy.reset();
+    EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"target.bin"}) << c.why << ": the copy was left";
   }
 }
 

@@ -5,14 +5,19 @@
 // let the run go on: each one is followed by an item that must end "OK".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "authoring/codec/patch_writer.h"
+#include "base/cp1251.h"
+#include "base/language.h"
 #include "base/system_error_win32.h"
 #include "base/unique_handle_win32.h"
 #include "driver/installer_run.h"
+#include "driver/recording_display.h"
+#include "engine/update_run_win32.h"
 #include "package/update_file.h"
 
 namespace sfx::test {
@@ -304,14 +309,29 @@ SmallDrive FindSmallDrive() {
   return {root, {}};
 }
 
-TEST_F(FaultTest, AFullDiskDuringAReplaceSkipsItWithTheSystemsTextAndKeepsTheOriginal) {
-  SmallDrive drive = FindSmallDrive();
-  if (!drive.WhyNot.empty()) GTEST_SKIP() << drive.WhyNot;
-  const std::string folder = drive.Root + "product-" + std::to_string(GetCurrentProcessId()) + "\\";
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+// A product folder of its own on the small drive, removed with what it holds.
+class FullDiskTest : public FaultTest {
+ protected:
+  void SetUp() override {
+    SmallDrive drive = FindSmallDrive();
+    if (!drive.WhyNot.empty()) GTEST_SKIP() << drive.WhyNot;
+    folder_ = drive.Root + "product-" + std::to_string(GetCurrentProcessId()) + "\\";
+    ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr));
+    update_.DefaultDir = folder_;
+  }
+  void TearDown() override {
+    if (folder_.empty()) return;
+    for (const std::string& name : Listing(folder_)) DeleteFileA((folder_ + name).c_str());
+    RemoveDirectoryA(folder_.c_str());
+  }
+
+  std::string folder_;
+};
+
+TEST_F(FullDiskTest, AFullDiskDuringAReplaceSkipsItWithTheSystemsTextAndKeepsTheOriginal) {
+  const std::string& folder = folder_;
   const std::vector<uint8_t> original = Pattern(64 << 10, 1);
   WriteFileBytes(folder + "big.bin", original);
-  update_.DefaultDir = folder;
   update_.Items = {
       {.OriginName = "big.bin", .Action = ActionReplaceFile, .Data = Pattern(2 << 20, 2)},
       {.OriginName = "next.txt", .Action = ActionReplaceFile, .Data = Bytes("next")},
@@ -328,8 +348,50 @@ TEST_F(FaultTest, AFullDiskDuringAReplaceSkipsItWithTheSystemsTextAndKeepsTheOri
   EXPECT_EQ(ReadFileBytes(folder + "big.bin"), original);
   EXPECT_EQ(ReadFileBytes(folder + "next.txt"), Bytes("next"));
   EXPECT_EQ(Listing(folder), (std::vector<std::string>{"big.bin", "next.txt"})) << "a temporary file was left";
-  for (const std::string& name : Listing(folder)) DeleteFileA((folder + name).c_str());
-  RemoveDirectoryA(folder.c_str());
+}
+
+// A byte patch changes its file in place: what it is about to overwrite is saved beside the file
+// first, and when the disk fills while the file grows, the file is put back from it.
+TEST_F(FullDiskTest, AFullDiskDuringAByteGrowingPatchPutsTheFileBackAsItWas) {
+  const std::vector<uint8_t> original = Pattern(64 << 10, 5);
+  WriteFileBytes(folder_ + "big.bin", original);
+  // The first page changes, then the file grows by 2 MB, more than the drive holds.
+  const std::vector<uint8_t> patch = WriteBytePatch(
+      {.NewLength = 64 << 10, .PatchMode = 1,
+       .Records = {{.Offset = 10, .Bytes = Pattern(100, 6)}, {.Offset = 60 << 10, .Bytes = Pattern(2 << 20, 7)}}});
+  update_.Items = {
+      {.OriginName = "big.bin", .Action = ActionBytePatch, .Data = patch},
+      {.OriginName = "next.txt", .Action = ActionReplaceFile, .Data = Bytes("next")},
+  };
+  const std::string failure = "Cannot write file \"" + folder_ + "big.bin\". " + SystemErrorText(ERROR_DISK_FULL);
+  Program program = Start();
+  EXPECT_EQ(RunToTheEnd(program), L"Update file count: 2\r\r"
+                                  L"Updating [big.bin]  ...  " +
+                                      Skipped(Wide(failure) + L". The file is unchanged") +
+                                      L"\r"
+                                      L"Updating [next.txt]  ...  OK\r\r"
+                                      L"Update finished with errors: 1 of 2 files not updated !\r");
+  EXPECT_TRUE(ReadFileBytes(folder_ + "big.bin") == original);
+  EXPECT_EQ(Listing(folder_), (std::vector<std::string>{"big.bin", "next.txt"})) << "the undo record was left";
+
+  // In Russian the sentence is the interface's own, in its code page; the system's text stays
+  // in the system's.
+  SetInterfaceLanguage(kRussian);
+  TUpdateFile update;
+  update.DefaultDir = folder_;
+  update.Items.push_back({.OriginName = "big.bin", .Action = ActionBytePatch, .Data = patch,
+                          .DataSize = static_cast<int32_t>(patch.size())});
+  RecordingRunDisplay display;
+  RunUpdate(update, display);
+  SetInterfaceLanguage(kEnglish);
+  const std::string unchanged = std::string(". Файл не изменён"_cp1251);
+  EXPECT_NE(display.transcript.find(std::string("пропущен из-за ошибки: "_cp1251) + failure + unchanged + "\r\n"),
+            std::string::npos)
+      << display.transcript;
+  EXPECT_TRUE(std::any_of(display.pieces.begin(), display.pieces.end(), [&](const TextPiece& piece) {
+    return piece.Bytes == unchanged && piece.Source == TextSource::Interface;
+  }));
+  EXPECT_TRUE(ReadFileBytes(folder_ + "big.bin") == original);
 }
 
 TEST_F(FaultTest, AnInstallerEndedByForceDuringALargeReplaceLeavesTheOldOrTheNewFileNeverAMix) {

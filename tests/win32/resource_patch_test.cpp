@@ -6,7 +6,9 @@
 #include "common/failure_message.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "authoring/codec/patch_writer.h"
@@ -17,11 +19,11 @@
 #include "codec/resource_patch_data.h"
 #include "common/overlay_bytes.h"
 #include "driver/driver.h"
-#include "engine/handle_file_win32.h"
-#include "engine/overlay_restore_win32.h"
+#include "engine/full_path_win32.h"
+#include "engine/new_file_beside_win32.h"
+#include "engine/patched_copy_win32.h"
 #include "engine/resource_patch_win32.h"
 #include "pe/pe_headers.h"
-#include "pe/pe_overlay.h"
 
 namespace sfx::test {
 namespace {
@@ -90,6 +92,17 @@ const std::vector<Known>& FixtureResources() {
   return known;
 }
 
+// The whole content of an open file, read through its handle.
+std::vector<uint8_t> ContentOf(HANDLE file) {
+  std::vector<uint8_t> bytes;
+  LARGE_INTEGER start{};
+  EXPECT_TRUE(SetFilePointerEx(file, start, nullptr, FILE_BEGIN));
+  uint8_t piece[65536];
+  DWORD read = 0;
+  while (ReadFile(file, piece, sizeof(piece), &read, nullptr) && read > 0) bytes.insert(bytes.end(), piece, piece + read);
+  return bytes;
+}
+
 class ResourcePatch : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,6 +110,12 @@ class ResourcePatch : public ::testing::Test {
     ASSERT_TRUE(CopyFileA(SiblingPath("fixture_resources.exe").c_str(), target_.c_str(), FALSE));
     for (const auto& known : FixtureResources()) {
       ASSERT_EQ(ReadResource(target_, known.Type, known.Name), known.Content) << "fixture " << Describe(known.Name);
+    }
+  }
+  // The patch works on a copy beside the target: whatever happened, none is left.
+  void TearDown() override {
+    for (const std::string& name : FolderNames(folder_.Path())) {
+      EXPECT_FALSE(name.starts_with("sfx") && name.ends_with(".tmp")) << "left beside the target: " << name;
     }
   }
 
@@ -334,46 +353,80 @@ TEST_F(ResourcePatchWithOverlay, TheCertificateDirectoryFollowsItsTable) {
   EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + table.Rva));
 }
 
-// Windows' resource update drops the overlay; Wine's keeps it, so the drop is made here by hand.
-// The restore waits for a program that holds the file for a moment, and gives up with the
-// system's reason, the file as the rewrite left it, when the file stays held.
-TEST_F(ResourcePatchWithOverlay, TheRestoreWaitsForAProgramThatHoldsTheFileForAMoment) {
-  AppendOverlay(PatternBytes(4096, 11), false);
-  const auto whole = ReadFileBytes(target_);
-  const std::vector<uint8_t> dropped(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(image_end_));
-  std::optional<PeOverlay> overlay;
-  {
-    UniqueHandle file(CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    HandleFile io(file.Get());
-    overlay = ReadOverlay(io);
-  }
-  ASSERT_TRUE(overlay);
+// The patch is made on a copy, which takes the target's place only once it is whole.
+TEST_F(ResourcePatch, APatchedCopyHoldsTheResultAndLeavesTheTargetAsItWas) {
+  const auto before = ReadFileBytes(target_);
+  const auto patch = WriteResourcePatch({{.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("changed")}});
   const ContainedTarget target(folder_.Path(), target_);
-  for (DWORD held_ms : {DWORD{1000}, kOverlayRestoreWaitMs + 2000}) {
-    SCOPED_TRACE(held_ms);
-    WriteFileBytes(target_, dropped);
-    UniqueHandle holder(CreateFileA(target_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(holder);
-    std::thread release([&] {
-      Sleep(held_ms);
-      holder.Reset();
-    });
-    const std::string failure = FailureMessage([&] { RestoreOverlay(target, *overlay); });
-    release.join();
-    if (held_ms < kOverlayRestoreWaitMs) {
-      EXPECT_EQ(failure, "");
-      // The same bytes but for the image checksum, which the restore sets right for the file.
-      auto restored = ReadFileBytes(target_);
-      ASSERT_EQ(restored.size(), whole.size());
-      const auto checksum = static_cast<std::size_t>(PeHeaders(whole).CheckSumOffset());
-      PutU32(restored, checksum, GetU32(whole, checksum));
-      EXPECT_TRUE(restored == whole);
-    } else {
-      EXPECT_TRUE(IsSystemError(failure)) << failure;
-      EXPECT_EQ(ReadFileBytes(target_), dropped);
-    }
+  std::unique_ptr<NewFileBeside> copy = ResourcePatchedCopy(target, PatchItem(patch));
+  EXPECT_TRUE(ReadFileBytes(target_) == before);
+  const std::string result = folder_.File("result.exe");
+  WriteFileBytes(result, ContentOf(copy->Handle()));
+  EXPECT_EQ(ReadResource(result, uint16_t{kRcData}, uint16_t{1}), "changed");
+  EXPECT_EQ(ReadResource(result, std::string("MYTYPE"), std::string("ITEM")), "mytype-item");
+  copy.reset();
+  EXPECT_EQ(FolderNames(folder_.Path()), (std::set<std::string>{"result.exe", "target.exe"}));
+
+  // Applied, the copy is moved over the target: a new file with the target's name.
+  BY_HANDLE_FILE_INFORMATION old_file{}, new_file{};
+  {
+    UniqueHandle file(CreateFileA(target_.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    GetFileInformationByHandle(file.Get(), &old_file);
   }
+  ASSERT_EQ(ApplyError(target_, PatchItem(patch)), "");
+  {
+    UniqueHandle file(CreateFileA(target_.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    GetFileInformationByHandle(file.Get(), &new_file);
+  }
+  EXPECT_NE(new_file.nFileIndexLow, old_file.nFileIndexLow);
+  EXPECT_TRUE(ReadFileBytes(target_) == ReadFileBytes(result));
+}
+
+// The system's resource update takes the copy by its name. Explorer, an indexer or a virus
+// scanner often looks at a program just after it was written: taking the copy back waits for
+// a program that holds it for a moment, and gives up with the system's reason when it holds
+// it longer (the copy then goes once it is let go). A file put in the copy's place meanwhile
+// is not taken for it.
+TEST_F(ResourcePatch, ACopyLentByNameIsWaitedForAndTakenBackOnlyWhileItIsOurs) {
+  const ContainedTarget target(folder_.Path(), target_);
+  for (DWORD held_ms : {DWORD{1000}, kHeldForAMomentMs + 2000}) {
+    SCOPED_TRACE(held_ms);
+    auto copy = std::make_unique<NewFileBeside>(target, "Cannot create file", target_);
+    const std::string path = PathForMessages(copy->Path());
+    UniqueHandle holder;
+    std::thread release;
+    const std::string failure = FailureMessage([&] {
+      copy->LendByName([&] {
+        holder = UniqueHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+        release = std::thread([&] {
+          Sleep(held_ms);
+          holder.Reset();
+        });
+      });
+    });
+    release.join();
+    if (held_ms < kHeldForAMomentMs) {
+      EXPECT_EQ(failure, "");
+      DWORD written = 0;
+      EXPECT_TRUE(WriteFile(copy->Handle(), "ours", 4, &written, nullptr)) << "not taken back";
+    } else {
+      EXPECT_EQ(failure, "Cannot open file \"" + path + "\". " + SystemErrorText(ERROR_SHARING_VIOLATION));
+    }
+    copy.reset();
+  }
+
+  NewFileBeside copy(target, "Cannot create file", target_);
+  const std::string path = PathForMessages(copy.Path());
+  const std::string planted = folder_.File("planted.exe");
+  WriteFileBytes(planted, Text("planted"));
+  EXPECT_EQ(FailureMessage([&] {
+              copy.LendByName([&] { ASSERT_TRUE(MoveFileExA(planted.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)); });
+            }),
+            "Cannot open file \"" + path + "\". It was replaced by another program");
+  EXPECT_EQ(copy.Handle(), nullptr);
+  EXPECT_EQ(ReadFileBytes(path), Text("planted"));
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -148,6 +148,22 @@ TEST_F(UpdateRunTest, ABackupThatCannotBeWrittenSkipsTheItemAndLeavesItsTarget) 
   EXPECT_EQ(ReadFileBytes(File("data.bin")), Bytes("original"));
 }
 
+// A resource patch puts a new file in the target's place: a later item on it must still find it
+// backed up, and not copy the half-updated file over the original's backup.
+TEST_F(UpdateRunTest, AFileWhoseResourcesWerePatchedIsBackedUpOnce) {
+  CopyFileA(SiblingPath("fixture_resources.exe").c_str(), File("tool.exe").c_str(), FALSE);
+  const std::vector<uint8_t> original = ReadFileBytes(File("tool.exe"));
+  update_.Backup = 1;
+  Add({.OriginName = "tool.exe", .Action = ActionResourcePatch},
+      WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{7}, .Data = {1, 2, 3}}}));
+  Add({.OriginName = "tool.exe", .Action = ActionResourcePatch},
+      WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{8}, .Data = {4, 5, 6}}}));
+  std::string transcript = Run();
+  EXPECT_EQ(transcript.find("{red}"), std::string::npos) << transcript;
+  EXPECT_TRUE(ReadFileBytes(File("tool.exe.bak")) == original);
+  EXPECT_FALSE(ReadFileBytes(File("tool.exe")) == original);
+}
+
 // Access denied that a read-only file, a folder or another program explains gets no hint to run
 // the update as administrator: that would not help. (Access denied by a file's rights, which
 // keeps the hint, cannot be had under Wine run by root.)
@@ -363,11 +379,13 @@ TEST_F(LinkTest, ATargetThatIsALinkToAFileOutsideIsRefused) {
             UnderWine() ? 0u : DWORD{FILE_ATTRIBUTE_REPARSE_POINT});
   update_.Backup = 1;
   Add({.OriginName = "link.bin", .Action = ActionBytePatch}, OnePatch());
+  Add({.OriginName = "link.bin", .Action = ActionResourcePatch},
+      WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{7}, .Data = {1}}}));
   Add({.OriginName = "link.bin", .Action = ActionReplaceFile}, Bytes("planted"));
   Add({.OriginName = "link.bin", .Action = ActionDeleteFile});
-  std::string expected = Opening(3);
-  for (int i = 0; i < 3; ++i) expected += Heading("link.bin", i) + Refused("link.bin");
-  expected += "{white}\r\n{red}Update finished with errors: 3 of 3 files not updated !\r\n<progress 0><refresh>";
+  std::string expected = Opening(4);
+  for (int i = 0; i < 4; ++i) expected += Heading("link.bin", i) + Refused("link.bin");
+  expected += "{white}\r\n{red}Update finished with errors: 4 of 4 files not updated !\r\n<progress 0><refresh>";
   EXPECT_EQ(Run(), expected);
   EXPECT_EQ(ReadFileBytes(Outside("victim.bin")), Bytes("original"));
   EXPECT_EQ(GetFileAttributesA(File("link.bin.bak").c_str()), INVALID_FILE_ATTRIBUTES);

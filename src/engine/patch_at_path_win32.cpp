@@ -1,0 +1,22 @@
+// The patch appliers for a target checked against its own folder, apart from the ones the
+// update run calls, so that the installer does not carry them.
+#include <string>
+
+#include "base/lead_bytes_win32.h"
+#include "base/path_text.h"
+#include "engine/byte_patch_win32.h"
+#include "engine/full_path_win32.h"
+#include "engine/resource_patch_win32.h"
+
+namespace sfx {
+
+void ApplyBytePatch(const std::string& target, const TFileItem& item) {
+  const std::string full = FullPathName(target);
+  ApplyBytePatch(ContainedTarget(std::string(FolderOfPath(full, SystemLeadBytes())), full), item);
+}
+
+FileIdentity ApplyResourcePatch(const std::string& target, const TFileItem& item) {
+  return ApplyResourcePatch(ContainedTarget(std::string(FolderOfPath(target, SystemLeadBytes())), target), item);
+}
+
+}  // namespace sfx
