@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <gtest/gtest.h>
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -125,6 +126,16 @@ void RemoveFolderTree(const std::string& folder) {
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) { WriteWholeFile(path, bytes); }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) { return ReadWholeFile(path); }
+
+std::vector<uint8_t> ContentOf(HANDLE file) {
+  std::vector<uint8_t> bytes;
+  LARGE_INTEGER start{};
+  EXPECT_TRUE(SetFilePointerEx(file, start, nullptr, FILE_BEGIN));
+  uint8_t piece[65536];
+  DWORD read = 0;
+  while (ReadFile(file, piece, sizeof(piece), &read, nullptr) && read > 0) bytes.insert(bytes.end(), piece, piece + read);
+  return bytes;
+}
 
 std::string StubPath() {
   char stub[MAX_PATH] = {};

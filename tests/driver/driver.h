@@ -42,6 +42,8 @@ void RemoveFolderTree(const std::string& folder);
 
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The whole content of an open file, read through its handle from its start.
+std::vector<uint8_t> ContentOf(HANDLE file);
 
 // The installer stub: the one built beside the test, or the one the environment variable
 // SFX_STUB names (the shipped 32-bit stub, driven from the 64-bit tests under emulation).

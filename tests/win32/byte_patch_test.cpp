@@ -82,17 +82,6 @@ TEST(BytePatch, SetsTheLengthThenWritesTheRecordsInOrder) {
   }
 }
 
-// The whole content of an open file, read through its handle.
-std::vector<uint8_t> ContentOf(HANDLE file) {
-  std::vector<uint8_t> bytes;
-  LARGE_INTEGER start{};
-  EXPECT_TRUE(SetFilePointerEx(file, start, nullptr, FILE_BEGIN));
-  uint8_t piece[4096];
-  DWORD read = 0;
-  while (ReadFile(file, piece, sizeof(piece), &read, nullptr) && read > 0) bytes.insert(bytes.end(), piece, piece + read);
-  return bytes;
-}
-
 TEST(BytePatch, APatchedCopyHoldsTheResultAndLeavesTheTargetAsItWas) {
   TempFolder folder;
   const std::string target = folder.File("target.bin");
