@@ -212,8 +212,7 @@ std::optional<OpenedFile> ContainedTarget::CreateBeside(DWORD& error, std::wstri
     return std::nullopt;
   }
   for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
-    const std::wstring path =
-        folder_ + L"sfx" + Hex(GetCurrentProcessId()) + L"-" + Hex(++g_temporary_counter) + L".tmp";
+    const std::wstring path = folder_ + FreshName(L".tmp");
     OpenedFile created;
     // CREATE_NEW never opens what is there, a planted link included.
     created.Handle = UniqueHandle(CreateFileW(Long(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
@@ -237,12 +236,20 @@ std::optional<OpenedFile> ContainedTarget::CreateBeside(DWORD& error, std::wstri
   return std::nullopt;
 }
 
+std::wstring ContainedTarget::FreshName(std::wstring_view extension) {
+  return L"sfx" + Hex(GetCurrentProcessId()) + L"-" + Hex(++g_temporary_counter) + std::wstring(extension);
+}
+
 bool ContainedTarget::MoveOver(HANDLE file, const std::wstring& suffix, DWORD& error) const {
+  return MoveTo(file, name_ + suffix, true, error);
+}
+
+bool ContainedTarget::MoveTo(HANDLE file, const std::wstring& name, bool replace, DWORD& error) const {
   // The system's own form of the name: the call takes it as it stands, on Windows and on Wine.
-  const std::wstring to = PrefixedPath(folder_ + name_ + suffix, L"\\??\\");
+  const std::wstring to = PrefixedPath(folder_ + name, L"\\??\\");
   std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + (to.size() + 1) * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, to.c_str(), (to.size() + 1) * sizeof(wchar_t));

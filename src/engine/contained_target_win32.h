@@ -78,6 +78,17 @@ class ContainedTarget {
   // a file there; false with the system's code in Error when the system refuses.
   bool MoveOver(HANDLE file, const std::wstring& suffix, DWORD& error) const;
 
+  // Moves File (opened with DELETE access) to Name in the target's folder; over a file of that
+  // name only when Replace is true. False with the system's code in Error when refused.
+  bool MoveTo(HANDLE file, const std::wstring& name, bool replace, DWORD& error) const;
+
+  // A name of our own making for a file beside a target: "sfx", the process id and a counter
+  // in hex, then Extension. This process never gives out the same name twice.
+  static std::wstring FreshName(std::wstring_view extension);
+
+  // The target's own name; empty when it names a folder.
+  const std::wstring& Name() const { return name_; }
+
   // The target's name followed by Suffix, as a path the wide calls take at any length.
   std::wstring LongPath(const std::wstring& suffix = {}) const;
 

@@ -4,11 +4,13 @@
 // (ContainedTarget), and through handles wherever the system allows it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_set>
 
 #include "engine/contained_target_win32.h"
+#include "engine/new_file_beside_win32.h"
 
 namespace sfx {
 
@@ -43,6 +45,14 @@ FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> d
 // When Write raises, the new file is removed and Target is left as it was.
 using ContentSink = std::function<void(std::span<const uint8_t>)>;
 FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write);
+
+// The first half of ReplaceWithContent: the new content in a new file of ours beside Target,
+// written and flushed, with the same checks and failures; Target is not touched yet.
+std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target, const std::function<void(const ContentSink&)>& write);
+
+// The second half: moves File over Target in one step ("Cannot replace file ..." when the
+// system refuses) and keeps it. Returns its identity.
+FileIdentity MoveIntoPlace(const ContainedTarget& target, NewFileBeside& file);
 
 // Deletes Target through a handle of its own. A missing file (or folder on its way) is what was
 // wanted; any other failure raises "Cannot delete file "<full path>". <reason>".

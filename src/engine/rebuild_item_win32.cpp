@@ -54,11 +54,16 @@ class OldContent {
 }  // namespace
 
 FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item) {
+  const std::unique_ptr<NewFileBeside> rebuilt = RebuildBeside(target, item);
+  return MoveIntoPlace(target, *rebuilt);
+}
+
+std::unique_ptr<NewFileBeside> RebuildBeside(ContainedTarget& target, const TFileItem& item) {
   if (item.SourceHash.empty() || item.ResultHash.empty() || item.Codec != kCodecStored || item.DecodedSize < 0) {
     ThrowDamagedData();
   }
   const std::span<const uint8_t> delta = PatchDataOf(item);
-  return ReplaceWithContent(target, [&](const ContentSink& sink) {
+  return WriteBeside(target, [&](const ContentSink& sink) {
     // Let go of the old file before the new one is moved over it.
     const OldContent old(target);
     // The bytes the delta reads are the ones checked: the name may lead to another file now

@@ -1,7 +1,10 @@
 #pragma once
 // The rebuild action of an item: the target's new content is made from its present content
 // and the item's delta (codec/delta_data.h).
+#include <memory>
+
 #include "engine/contained_target_win32.h"
+#include "engine/new_file_beside_win32.h"
 #include "package/update_file.h"
 
 namespace sfx {
@@ -15,5 +18,8 @@ namespace sfx {
 // ResultHash, is refused before Target is touched, and the new file is dropped. Returns the new
 // file's identity.
 FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item);
+
+// The same, up to the new file beside Target: rebuilt, checked and flushed, not in place.
+std::unique_ptr<NewFileBeside> RebuildBeside(ContainedTarget& target, const TFileItem& item);
 
 }  // namespace sfx

@@ -8,19 +8,25 @@
 
 namespace sfx {
 
-FileIdentity ReplaceFromItem(ContainedTarget& target, const TFileItem& item) {
+std::unique_ptr<NewFileBeside> ReplacementBeside(ContainedTarget& target, const TFileItem& item) {
   if (item.Codec == kCodecStored) {
     CheckReplacementData(item);
     // A negative DataSize has no data to write: refused before anything is created.
-    return ReplaceWithData(target, PatchDataOf(item));
+    const std::span<const uint8_t> data = PatchDataOf(item);
+    return WriteBeside(target, [&](const ContentSink& sink) { sink(data); });
   }
   CheckCompressedItem(item);
   const std::span<const uint8_t> stored = PatchDataOf(item);
-  return ReplaceWithContent(target, [&](const ContentSink& sink) {
+  return WriteBeside(target, [&](const ContentSink& sink) {
     PassCheckedContent(item, sink, [&](const ContentSink& checked) {
       DecodeLzmaDataTo(stored, static_cast<std::size_t>(item.DecodedSize), checked);
     });
   });
+}
+
+FileIdentity ReplaceFromItem(ContainedTarget& target, const TFileItem& item) {
+  const std::unique_ptr<NewFileBeside> replacement = ReplacementBeside(target, item);
+  return MoveIntoPlace(target, *replacement);
 }
 
 }  // namespace sfx

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/colours.h"
 #include "base/cp1251.h"
@@ -16,10 +20,17 @@
 #include "engine/byte_patch_win32.h"
 #include "engine/contained_target_win32.h"
 #include "engine/content_checks_win32.h"
+#include "engine/content_hash_win32.h"
+#include "engine/destination_lock_win32.h"
 #include "engine/file_actions_win32.h"
+#include "engine/file_failure_win32.h"
+#include "engine/leftovers_win32.h"
+#include "engine/new_file_beside_win32.h"
+#include "engine/patched_copy_win32.h"
 #include "engine/rebuild_item_win32.h"
 #include "engine/replace_item_win32.h"
 #include "engine/resource_patch_win32.h"
+#include "engine/run_journal_win32.h"
 #include "engine/target_path_win32.h"
 #include "package/item_data.h"
 
@@ -28,6 +39,12 @@ namespace {
 
 // A failure that is not ours nor the library's has no text of its own.
 constexpr const char* kUnknownFailure = "Unknown failure";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 MixedText Pick(std::string_view russian, std::string_view english) {
   return MixedText::Ui(PickText(russian, english));
@@ -63,9 +80,27 @@ std::optional<ItemFailure> FailureOf(Step&& step) {
   }
 }
 
+// Log texts of the all-or-nothing run.
+MixedText PreparingText() { return Pick("Подготовка ["_cp1251, "Preparing ["); }
+MixedText ReadyText() { return Pick("готов"_cp1251, "ready"); }
+MixedText NothingChangedText() {
+  return Pick("Обновление не установлено: ни один файл не изменён."_cp1251,
+              "The update was not installed: no file has been changed.");
+}
+
+// An item's result, made ready beside its target in an all-or-nothing run.
+struct PreparedItem {
+  const TFileItem* Item = nullptr;
+  std::optional<ContainedTarget> Target;
+  std::unique_ptr<NewFileBeside> File;  // the new content; none for a deletion or an open
+  bool TargetExists = false;
+  bool Deletes = false;
+};
+
 class UpdateRun {
  public:
-  UpdateRun(const TUpdateFile& update, RunDisplay& display) : update_(update), display_(display) {}
+  UpdateRun(const TUpdateFile& update, RunDisplay& display, const std::function<void()>& moved)
+      : update_(update), display_(display), moved_(moved) {}
 
   std::size_t Run() {
     const auto count = static_cast<int64_t>(update_.Items.size());
@@ -73,6 +108,14 @@ class UpdateRun {
     display_.LogLine({}, White);
     display_.PaintPageNow();
     display_.RefreshPage();
+    if (IsFolder(update_.DefaultDir)) {  // else the items say what is missing
+      lock_.emplace(update_.DefaultDir);
+      // Before anything else: a run that was cut short here leaves its journal, and nothing may
+      // be changed until every file of it is at one version again.
+      SettleInterruptedRun();
+      RemoveLeftovers();
+    }
+    if (update_.AllOrNothing == 1) return AllOrNothing();
 
     int64_t not_updated = 0;
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
@@ -95,56 +138,22 @@ class UpdateRun {
   }
 
  private:
-  // True when the item ended "OK".
-  bool Item(const TFileItem& item, int32_t index) {
-    display_.LogText(Pick("Обновление ["_cp1251, "Updating ["), White);
+  enum class Verdict { Go, Done, Failed };
+
+  void Heading(const MixedText& start, const TFileItem& item, int32_t index) {
+    display_.LogText(start, White);
     display_.LogText(MixedText::System(Trim(item.OriginName)), Lilac);
     display_.LogText(MixedText::Ui("]  ...  "), White);
     display_.SetProgress(index);
     display_.RefreshPage();
+  }
 
-    std::string target;
+  // True when the item ended "OK" (or already up to date).
+  bool Item(const TFileItem& item, int32_t index) {
+    Heading(Pick("Обновление ["_cp1251, "Updating ["), item, index);
     std::optional<ContainedTarget> contained;
-    if (auto refused = FailureOf([&] {
-          target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
-          contained.emplace(update_.DefaultDir, target);
-        })) {
-      return Skip(*refused);
-    }
-    // The target is looked at through a handle of its own; what the checks find decides.
-    std::optional<OpenedFile> found;
-    if (auto failure = FailureOf([&] { found = Look(*contained); })) return Skip(*failure);
-    const bool is_file = found && !found->IsFolder();
-    const uint64_t found_size = is_file ? found->Size() : 0;
-    if (!is_file && (!DoesNotCheckExistence(item.Action) || item.CheckSize == 1 || contained->NamesAFolder())) {
-      display_.LogLine(Pick("не найден в "_cp1251, "not found in ") +
-                           MixedText::System(FolderOfPath(target, SystemLeadBytes())),
-                       Red);
-      return false;
-    }
-    found.reset();
-    // Before the size check: a target that a former run already updated has the new size.
-    TargetVersion version = TargetVersion::Expected;
-    if (auto failure = FailureOf([&] { version = VersionOfTarget(item, *contained); })) return Skip(*failure);
-    if (version == TargetVersion::Current) {
-      // Untouched: a rerun after a partial run, or on a product already current, is no failure.
-      display_.LogLine(Pick("уже обновлён"_cp1251, "already up to date"), White);
-      return true;
-    }
-    if (item.CheckSize == 1) {
-      // All 64 bits: a file 4 GiB longer than the package expects is not the expected one.
-      const auto actual = static_cast<int64_t>(found_size);
-      if (actual != int64_t{item.Size}) {
-        display_.LogLine(Pick("не верный размер файла "_cp1251, "wrong file size ") + Number(actual) +
-                             Pick(" надо "_cp1251, " need ") + Number(item.Size),
-                         Red);
-        return false;
-      }
-    }
-    if (version == TargetVersion::Other) {
-      display_.LogLine(MixedText::Ui(OtherVersionText()), Red);
-      return false;
-    }
+    bool exists = false;
+    if (const Verdict verdict = Check(item, contained, exists); verdict != Verdict::Go) return verdict == Verdict::Done;
     // A backup puts a failed change back only when it holds the state right before it.
     bool backed_up = false;
     if (update_.Backup == 1) {
@@ -163,6 +172,247 @@ class UpdateRun {
     }
     display_.LogLine(MixedText::Ui("OK"), White);
     return true;
+  }
+
+  // What every item passes before its action, in both kinds of run: the target resolved and
+  // held (Contained), found where the action needs it (Exists: a file stands there), of the
+  // size and the version the item was made for. Done: the target already is the item's result
+  // (logged). Failed: logged.
+  Verdict Check(const TFileItem& item, std::optional<ContainedTarget>& contained, bool& exists) {
+    std::string target;
+    if (auto refused = FailureOf([&] {
+          target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
+          contained.emplace(update_.DefaultDir, target);
+        })) {
+      Skip(*refused);
+      return Verdict::Failed;
+    }
+    // The target is looked at through a handle of its own; what the checks find decides.
+    std::optional<OpenedFile> found;
+    if (auto failure = FailureOf([&] { found = Look(*contained); })) {
+      Skip(*failure);
+      return Verdict::Failed;
+    }
+    exists = found && !found->IsFolder();
+    const uint64_t found_size = exists ? found->Size() : 0;
+    if (!exists && (!DoesNotCheckExistence(item.Action) || item.CheckSize == 1 || contained->NamesAFolder())) {
+      display_.LogLine(Pick("не найден в "_cp1251, "not found in ") +
+                           MixedText::System(FolderOfPath(target, SystemLeadBytes())),
+                       Red);
+      return Verdict::Failed;
+    }
+    found.reset();
+    // Before the size check: a target that a former run already updated has the new size.
+    TargetVersion version = TargetVersion::Expected;
+    if (auto failure = FailureOf([&] { version = VersionOfTarget(item, *contained); })) {
+      Skip(*failure);
+      return Verdict::Failed;
+    }
+    if (version == TargetVersion::Current) {
+      // Untouched: a rerun after a partial run, or on a product already current, is no failure.
+      display_.LogLine(Pick("уже обновлён"_cp1251, "already up to date"), White);
+      return Verdict::Done;
+    }
+    if (item.CheckSize == 1) {
+      // All 64 bits: a file 4 GiB longer than the package expects is not the expected one.
+      const auto actual = static_cast<int64_t>(found_size);
+      if (actual != int64_t{item.Size}) {
+        display_.LogLine(Pick("не верный размер файла "_cp1251, "wrong file size ") + Number(actual) +
+                             Pick(" надо "_cp1251, " need ") + Number(item.Size),
+                         Red);
+        return Verdict::Failed;
+      }
+    }
+    if (version == TargetVersion::Other) {
+      display_.LogLine(MixedText::Ui(OtherVersionText()), Red);
+      return Verdict::Failed;
+    }
+    return Verdict::Go;
+  }
+
+  void SettleInterruptedRun() {
+    std::optional<RunJournal> journal = FindRunJournal(update_.DefaultDir);
+    if (!journal) return;
+    const Settled settled = SettleRunJournal(update_.DefaultDir, *journal);
+    RemoveRunJournal(update_.DefaultDir);
+    display_.LogLine(settled == Settled::NewVersion
+                         ? Pick("Прерванное обновление завершено: все его файлы новой версии."_cp1251,
+                                "An update that was cut short has been completed: all its files are at the new version.")
+                         : Pick("Прерванное обновление отменено: все его файлы прежней версии."_cp1251,
+                                "An update that was cut short has been undone: all its files are at the old version."),
+                     White);
+    display_.LogLine({}, White);
+  }
+
+  // In the folders of the items, the files of ours that a run ended by force left behind.
+  void RemoveLeftovers() {
+    std::set<std::string> folders;
+    for (const TFileItem& item : update_.Items) {
+      try {
+        const std::string target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
+        folders.emplace(FolderOfPath(target, SystemLeadBytes()));
+      } catch (const Error&) {
+        // The item says so itself when its turn comes.
+      }
+    }
+    for (const std::string& folder : folders) {
+      sfx::RemoveLeftovers(update_.DefaultDir, folder, [&](const std::string& path) {
+        display_.LogLine(Pick("Удалён файл, оставленный прерванным обновлением: "_cp1251,
+                              "Removed a file left by an update that was cut short: ") +
+                             MixedText::System(path),
+                         White);
+      });
+    }
+  }
+
+  // Every item's result is made beside its target and checked first; only when all are ready
+  // do the files change, all together, under a journal that the next run settles if this one
+  // is cut short. Returns kRunChangedNothing when no file changed.
+  std::size_t AllOrNothing() {
+    std::vector<PreparedItem> prepared;
+    bool ready = true;
+    for (std::size_t i = 0; i < update_.Items.size(); ++i) {
+      if (!Prepare(update_.Items[i], static_cast<int32_t>(i), prepared)) ready = false;
+    }
+    display_.LogLine({}, White);
+    std::optional<ItemFailure> failure;
+    if (ready) {
+      display_.LogText(Pick("Все файлы готовы и проверены, замена ...  "_cp1251,
+                            "Every file is ready and checked; changing them all ...  "),
+                       White);
+      display_.RefreshPage();
+      failure = FailureOf([&] { Commit(prepared); });
+      if (failure) {
+        display_.LogLine((failure->OwnText ? MixedText::Ui(failure->Message) : MixedText::System(failure->Message)), Red);
+      } else {
+        display_.LogLine(MixedText::Ui("OK"), White);
+      }
+    }
+    display_.LogLine({}, White);
+    const bool changed = ready && !failure;
+    if (changed) {
+      display_.LogLine(Pick("Файлы успешно обновлены !"_cp1251, "Update installed successfully !"), White);
+      for (const PreparedItem& item : prepared) {
+        if (item.Item->Action != ActionRunFile) continue;
+        if (auto opened = FailureOf([&] { OpenWithShell(*item.Target, written_); })) {
+          display_.LogLine(MixedText::System(opened->Message), Red);
+        }
+      }
+    } else {
+      display_.LogLine(NothingChangedText(), Red);
+    }
+    display_.SetProgress(0);
+    display_.RefreshPage();
+    return changed ? 0 : kRunChangedNothing;
+  }
+
+  // True when the item is ready (or has nothing to do).
+  bool Prepare(const TFileItem& item, int32_t index, std::vector<PreparedItem>& prepared) {
+    Heading(PreparingText(), item, index);
+    PreparedItem ready{.Item = &item};
+    if (const Verdict verdict = Check(item, ready.Target, ready.TargetExists); verdict != Verdict::Go) {
+      return verdict == Verdict::Done;
+    }
+    if (auto failure = FailureOf([&] { MakeReady(ready); })) return Skip(*failure);
+    display_.LogLine(ReadyText(), White);
+    if (ready.File || ready.Deletes || item.Action == ActionRunFile) prepared.push_back(std::move(ready));
+    return true;
+  }
+
+  void MakeReady(PreparedItem& ready) {
+    const TFileItem& item = *ready.Item;
+    ContainedTarget& target = *ready.Target;
+    const bool changes = item.Action == ActionResourcePatch || item.Action == ActionBytePatch ||
+                         item.Action == ActionReplaceFile || item.Action == ActionRebuildFile ||
+                         (item.Action == ActionDeleteFile && ready.TargetExists);
+    if (changes && ready.TargetExists) {
+      // One change to a file per run: the next item would have to start from a result not yet
+      // in place.
+      DWORD error = 0;
+      std::optional<OpenedFile> file = target.Open(DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error);
+      if (!file) ThrowFileFailure("Cannot replace file", target.Path(), target.LongPath(), error, DELETE);
+      if (!changed_.insert(file->Identity()).second) {
+        ThrowFileRefusal("Cannot replace file", target.Path(), "An earlier item changes the same file");
+      }
+      if (file->IsReadOnly()) ThrowFileRefusal("Cannot replace file", target.Path(), kReadOnly);
+    }
+    switch (item.Action) {
+      case ActionResourcePatch:
+        ready.File = ResourcePatchedCopy(target, PlainItem(item).Item());
+        CheckNewFile(item, *ready.File);
+        break;
+      case ActionBytePatch:
+        ready.File = BytePatchedCopy(target, PlainItem(item).Item());
+        CheckNewFile(item, *ready.File);
+        break;
+      case ActionReplaceFile:
+        ready.File = ReplacementBeside(target, item);
+        break;
+      case ActionRebuildFile:
+        ready.File = RebuildBeside(target, item);
+        break;
+      case ActionDeleteFile:
+        ready.Deletes = ready.TargetExists;
+        break;
+      case ActionRunFile:
+        if (!ready.TargetExists) {
+          ThrowFileFailure("Cannot open file", target.Path(), target.LongPath(), ERROR_FILE_NOT_FOUND, 0);
+        }
+        break;
+      default:
+        break;  // no action: the item only checks its target
+    }
+  }
+
+  void Commit(std::vector<PreparedItem>& prepared) {
+    RunJournal journal{.Backup = update_.Backup == 1 ? uint8_t{1} : uint8_t{0}};
+    std::vector<NewFileBeside*> files;
+    for (PreparedItem& item : prepared) {
+      if (!item.File && !item.Deletes) continue;
+      JournalEntry entry{.Folder = item.Item->Path, .Name = item.Item->OriginName};
+      if (item.File) entry.NewName = Narrow(NameOf(item.File->Path()));
+      if (item.TargetExists) entry.OldName = Narrow(ContainedTarget::FreshName(L".old"));
+      journal.Entries.push_back(std::move(entry));
+      files.push_back(item.File.get());
+    }
+    const std::string& destination = update_.DefaultDir;
+    PutRunJournal(destination, journal);
+    try {
+      CommitRunJournal(destination, journal, files, moved_);
+    } catch (...) {
+      // Let go of the new files not moved, which removes them; then every file goes back.
+      for (PreparedItem& item : prepared) item.File.reset();
+      SettleRunJournal(destination, journal);
+      RemoveRunJournal(destination);
+      throw;
+    }
+    for (PreparedItem& item : prepared) {
+      if (item.File) written_.insert(item.File->Identity());
+    }
+    // From here on only the old files are left to go: a cut from now on completes the update.
+    journal.Committed = 1;
+    PutRunJournal(destination, journal);
+    SettleRunJournal(destination, journal);
+    RemoveRunJournal(destination);
+  }
+
+  // A patched copy must be the promised result before it may take the target's place.
+  static void CheckNewFile(const TFileItem& item, NewFileBeside& file) {
+    if (item.ResultHash.empty()) return;
+    LARGE_INTEGER start{};
+    SetFilePointerEx(file.Handle(), start, nullptr, FILE_BEGIN);
+    if (!SameDigest(Sha256OfOpenFile(file.Handle()), item.ResultHash)) {
+      throw ItemRefusal("изменённый файл не той версии, что ожидалась"_cp1251,
+                        "The changed file is not the expected version");
+    }
+  }
+
+  static std::wstring NameOf(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
+  // Our own names are ASCII.
+  static std::string Narrow(const std::wstring& ascii) {
+    std::string text;
+    for (wchar_t c : ascii) text += static_cast<char>(c);
+    return text;
   }
 
   static std::optional<OpenedFile> Look(const ContainedTarget& target) {
@@ -230,13 +480,18 @@ class UpdateRun {
 
   const TUpdateFile& update_;
   RunDisplay& display_;
+  const std::function<void()>& moved_;
+  std::optional<DestinationLock> lock_;
   FileIdentities backed_up_;
   FileIdentities written_;  // files that this run wrote: shortcuts among them may be opened
+  FileIdentities changed_;  // targets that an all-or-nothing run changes
   bool hinted_elevation_ = false;
 };
 
 }  // namespace
 
-std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display) { return UpdateRun(update, display).Run(); }
+std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display, const std::function<void()>& moved) {
+  return UpdateRun(update, display, moved).Run();
+}
 
 }  // namespace sfx

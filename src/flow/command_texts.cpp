@@ -23,7 +23,8 @@ std::string UsageText() {
       "2\tлицензионное соглашение не принято\r\n"
       "3\tфайл не обновлён (ошибка или пропуск)\r\n"
       "4\tэто обновление уже запущено\r\n"
-      "5\tпапка для установки не существует"_cp1251,
+      "5\tпапка для установки не существует\r\n"
+      "6\tобновление не установлено, ни один файл не изменён"_cp1251,
       "/S\tupdate without pages, unattended\r\n"
       "/D=FOLDER\tdestination folder instead of the package's\r\n"
       "/ACCEPT\taccept the license agreement (with /S)\r\n"
@@ -38,7 +39,8 @@ std::string UsageText() {
       "2\tthe license agreement was not accepted\r\n"
       "3\ta file was not updated (failed or skipped)\r\n"
       "4\tthis update is already running\r\n"
-      "5\tthe destination folder does not exist");
+      "5\tthe destination folder does not exist\r\n"
+      "6\tthe update was not installed, no file was changed");
 }
 
 std::string BadArgumentText() { return PickText("Неверный параметр командной строки: "_cp1251, "Invalid command-line argument: "); }

@@ -12,6 +12,7 @@
 #include "base/mixed_text.h"
 #include "base/text.h"
 #include "engine/update_run_win32.h"
+#include "flow/commit_stop_win32.h"
 #include "flow/run_log_win32.h"
 #include "ui/pages/document_page_win32.h"
 #include "ui/pages/progress_page_win32.h"
@@ -84,7 +85,8 @@ unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run, Run
 unsigned RunPageFlow(TUpdateFile& update, RunLogFile* log) {
   if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitProcess(kExitDocumentNotPassed);
   if (RunSetupPage(update) != 1) ExitProcess(kExitSetupLeft);
-  return RunProgressStep(update, RunUpdate, log);
+  const std::function<void()> stop = CommitStopFromEnvironment();
+  return RunProgressStep(update, [&](const TUpdateFile& run, RunDisplay& display) { RunUpdate(run, display, stop); }, log);
 }
 
 }  // namespace sfx

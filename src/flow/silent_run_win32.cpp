@@ -8,6 +8,7 @@
 #include "engine/full_path_win32.h"
 #include "engine/update_run_win32.h"
 #include "flow/command_texts.h"
+#include "flow/commit_stop_win32.h"
 #include "flow/page_flow_win32.h"
 #include "ui/pages/setup_destination_win32.h"
 
@@ -48,7 +49,9 @@ unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* l
 
   LoggedDisplay display(nullptr, log);
   try {
-    return RunUpdate(update, display) == 0 ? kExitNormal : kExitItemsNotUpdated;
+    const std::size_t not_updated = RunUpdate(update, display, CommitStopFromEnvironment());
+    if (not_updated == kRunChangedNothing) return kExitNothingChanged;
+    return not_updated == 0 ? kExitNormal : kExitItemsNotUpdated;
   } catch (const std::exception& failure) {
     LogRunFailure(display, MessageOf(failure));
   } catch (...) {

@@ -14,6 +14,8 @@ inline constexpr unsigned kExitBadStart = 1;
 inline constexpr unsigned kExitItemsNotUpdated = 3;
 // Another copy of the same installer is running (with or without pages).
 inline constexpr unsigned kExitAlreadyRunning = 4;
+// An all-or-nothing run did not install the update: no file was changed.
+inline constexpr unsigned kExitNothingChanged = 6;
 
 // Returns the exit code. Log may be null.
 unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* log);

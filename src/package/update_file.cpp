@@ -118,6 +118,7 @@ void TUpdateFile::Clear() {
   WebLabel.clear();
   WebAddress.clear();
   WebLabelHidden = 0;
+  AllOrNothing = 0;
 }
 
 void TUpdateFile::LoadFromStream(ByteReader& stream) {
@@ -141,6 +142,7 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   WebLabel = ini.ReadString("WebLabel");
   WebAddress = ini.ReadString("WebAddress");
   WebLabelHidden = ini.ReadBool("WebLabelHidden");
+  AllOrNothing = ini.ReadBool("AllOrNothing");
   const int32_t file_count = ini.ReadInteger("FileCount");
 
   if (!ini.ValueExists(kSettingsSection, "ItemTable")) {

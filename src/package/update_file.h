@@ -66,6 +66,9 @@ class TUpdateFile {
   std::string WebLabel;
   std::string WebAddress;
   uint8_t WebLabelHidden = 0;
+  // 1: every item is made ready and checked before any file changes, and then all change
+  // together or none (engine/update_run_win32.h); else each item on its own, as it comes.
+  uint8_t AllOrNothing = 0;
 
   // Clears, then fills the description from a container file. Fails with the container's
   // messages, "Out of memory", or "Invalid package: DataSize of UpdateItem<i> exceeds its

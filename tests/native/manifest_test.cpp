@@ -237,6 +237,29 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
   }
 }
 
+TEST(Manifest, AllOrNothingIsYesOrNo) {
+  const struct {
+    std::string keys;
+    uint8_t all_or_nothing;
+    const char* message;
+  } cases[] = {
+      {"", 0, nullptr},
+      {"all-or-nothing = yes\n", 1, nullptr},
+      {"all-or-nothing = no\n", 0, nullptr},
+      {"all-or-nothing = Yes\n", 0, "m:3: unknown \"all-or-nothing\" value \"Yes\" (yes or no)"},
+      {"all-or-nothing = 1\n", 0, "m:3: unknown \"all-or-nothing\" value \"1\" (yes or no)"},
+      {"all-or-nothing =\n", 0, "m:3: unknown \"all-or-nothing\" value \"\" (yes or no)"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "[update]\nlanguage = en\n" + c.keys;
+    if (c.message == nullptr) {
+      EXPECT_EQ(ParseManifest(text, "m").Settings.AllOrNothing, c.all_or_nothing) << c.keys;
+    } else {
+      EXPECT_EQ(FailureMessage([&] { ParseManifest(text, "m"); }), c.message) << c.keys;
+    }
+  }
+}
+
 TEST(Manifest, WebLabelTakesATextAndAnAddressOrIsHidden) {
   const struct {
     std::string keys;

@@ -247,9 +247,20 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
 
   const Result fresh = Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m, "--force"});
   ASSERT_EQ(fresh.Code, 0) << fresh.Err;
-  EXPECT_EQ(Read(m).find("Editor"), std::string::npos);
-  EXPECT_NE(Read(m).find("\nproduct = v2\n"), std::string::npos);
-  EXPECT_NE(Read(m).find("name = new.txt\n"), std::string::npos);
+  EXPECT_EQ(fresh.Err, "");
+  const std::string written = Read(m);
+  EXPECT_EQ(written.find("Editor"), std::string::npos);
+  EXPECT_NE(written.find("\nproduct = v2\n"), std::string::npos);
+  EXPECT_NE(written.find("name = new.txt\n"), std::string::npos);
+  // A fresh manifest asks for all-or-nothing runs; a vendor's "no" outlives the next diff.
+  const std::size_t asked = written.find("\nall-or-nothing = yes\n");
+  ASSERT_NE(asked, std::string::npos) << written;
+  EXPECT_LT(asked, written.find("[item]"));
+  dir.Write("update.manifest", written.substr(0, asked) + "\nall-or-nothing = no\n" +
+                                   written.substr(asked + std::string_view("\nall-or-nothing = yes\n").size()));
+  ASSERT_EQ(Sfxpack({"diff", dir.File("v1"), dir.File("v2"), "-o", m}).Code, 0);
+  EXPECT_NE(Read(m).find("\nall-or-nothing = no\n"), std::string::npos) << Read(m);
+  EXPECT_EQ(Read(m).find("all-or-nothing = yes"), std::string::npos) << Read(m);
 }
 
 // A fresh manifest builds as diff wrote it: its language is the one that the file names (which

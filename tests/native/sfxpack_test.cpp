@@ -105,7 +105,7 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   Result diff = Sfxpack({"diff", dir.File("old"), dir.File("new") + "/", "-o", dir.File("update.manifest")});
   ASSERT_EQ(diff.Code, 0) << diff.Err;
   EXPECT_EQ(diff.Err, "");
-  EXPECT_EQ(diff.Out, "Wrote " + dir.File("update.manifest") + ": 5 items. Fill in its [update] settings, then run sfxpack build.\n");
+  EXPECT_EQ(diff.Out, "Wrote " + dir.File("update.manifest") + ": 5 items. Check its [update] settings, then run sfxpack build.\n");
   const std::string manifest = Text(ReadWholeFile(dir.File("update.manifest")));
   // The texts that every run shows are there for the vendor to change, named after the new folder.
   EXPECT_NE(manifest.find("\nproduct = new\n"), std::string::npos) << manifest;
@@ -153,6 +153,8 @@ TEST(Sfxpack, FromTwoFoldersToAnInstallerAndBack) {
   EXPECT_EQ(update.FormCaption, "new Update");
   EXPECT_EQ(update.ButtonCaption, "Update");
   EXPECT_EQ(update.Language, 1);
+  EXPECT_EQ(update.AllOrNothing, 1) << "a fresh manifest asks for it";
+  EXPECT_NE(inspect.Out.find("Run          all or nothing\n"), std::string::npos) << inspect.Out;
   EXPECT_EQ(Applied(old_files, update), new_files);
 
   // Built again from the same manifest, the installer is the same to the byte.
@@ -199,6 +201,22 @@ TEST(Sfxpack, BuildWritesAnItemTableForAStubThatReadsIt) {
                          "no items in this package: use the sfxpatch.exe that comes with this sfxpack\n");
   EXPECT_FALSE(fs::exists(dir.File("again.exe")));
 }
+
+#ifdef SFX_SOURCE_DIR
+// The tests' stand-in stub is marked from the same constants that sfxpack checks, so only the
+// real stub's resource script tells whether they say what the installer does: a feature
+// missing there would make sfxpack refuse every package that needs it.
+TEST(Sfxpack, TheRealStubsMarkNamesEveryFeatureThatSfxpackChecks) {
+  std::ifstream script(SFX_SOURCE_DIR "/src/resources/sfxpatch.rc");
+  const std::string text{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
+  std::string mark(kStubMarkText);
+  for (std::string_view feature :
+       {kStubDeltaFeature, kStubItemTableFeature, kStubStoredStretchFeature, kStubAllOrNothingFeature}) {
+    mark += feature;
+  }
+  EXPECT_NE(text.find("SFXSTUB RCDATA { \"" + mark + "\" }"), std::string::npos) << text;
+}
+#endif
 
 TEST(Sfxpack, InspectListsPatchesAndSaysWhatTheInstallerWould) {
   UpdateSource update;
@@ -511,6 +529,47 @@ void BuildOnlyWithCurrentStub(TempDir& dir, StubAge age, const std::string& why,
                              ": use the sfxpatch.exe that comes with this sfxpack\n");
   EXPECT_FALSE(fs::exists(dir.File("setup.exe")));
   ASSERT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub}).Code, 0);
+}
+
+// "yes" puts AllOrNothing into the package, which inspect shows and only a stub that runs
+// items all or nothing may carry; "no" leaves the package as it was before the key.
+TEST(Sfxpack, BuildWritesAllOrNothingOnlyWhenAskedAndOlderStubsRefuseIt) {
+  TempDir dir;
+  dir.Write("fix.dll", "fix");
+  const std::string stub = dir.Write("stub.exe", TestStub());
+  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeAllOrNothing));
+  const std::string items = "[item]\nname = fix.dll\naction = replace\ndata = fix.dll\n";
+  const struct {
+    std::string key;
+    uint8_t all_or_nothing;
+  } cases[] = {{"", 0}, {"all-or-nothing = no\n", 0}, {"all-or-nothing = yes\n", 1}};
+  std::vector<std::vector<uint8_t>> packages;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string manifest =
+        dir.Write("u.manifest", "[update]\nlanguage = en\nproduct = Fix\ncaption = Fix\nbutton = Update\n" + c.key + items);
+    const Result built = Sfxpack({"build", manifest, "-o", dir.File("setup.exe"), "--stub", stub});
+    ASSERT_EQ(built.Code, 0) << built.Err;
+    const LoadedInstaller installer = LoadInstaller(dir.File("setup.exe"));
+    EXPECT_EQ(installer.Update.AllOrNothing, c.all_or_nothing);
+    packages.emplace_back(PackageIn(installer.Bytes).begin(), PackageIn(installer.Bytes).end());
+    const Result shown = Sfxpack({"inspect", dir.File("setup.exe")});
+    EXPECT_EQ(shown.Out.find("Run          all or nothing\n") != std::string::npos, c.all_or_nothing == 1) << shown.Out;
+    if (c.all_or_nothing == 0) {
+      EXPECT_EQ(Sfxpack({"build", manifest, "-o", dir.File("old.exe"), "--stub", old_stub}).Code, 0);
+    }
+  }
+  EXPECT_EQ(packages[1], packages[0]) << "\"no\" writes the package of a manifest without the key";
+
+  // An older stub would pass over the setting: build and embed refuse it, and write nothing.
+  ASSERT_EQ(Sfxpack({"extract", dir.File("setup.exe"), "-o", dir.File("all.lr4")}).Code, 0);
+  fs::remove(dir.File("setup.exe"));
+  BuildOnlyWithCurrentStub(dir, StubAge::BeforeAllOrNothing, "all-or-nothing runs, which would change files one by one",
+                           stub);
+  const Result refused = Sfxpack({"embed", old_stub, dir.File("all.lr4"), dir.File("again.exe")});
+  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before all-or-nothing runs, which would "
+                         "change files one by one: use the sfxpatch.exe that comes with this sfxpack\n");
+  EXPECT_FALSE(fs::exists(dir.File("again.exe")));
 }
 
 // A program whose code moved: diff ships it as a delta, which build makes with both hashes and

@@ -420,11 +420,17 @@ TEST_F(FaultTest, AnInstallerEndedByForceDuringALargeReplaceLeavesTheOldOrTheNew
   const std::vector<uint8_t> target = ReadFileBytes(Product("large.bin"));
   EXPECT_TRUE(target == old_file || target == new_file) << "a mix of " << target.size() << " bytes";
   // What is left behind: our temporary file with as much of the new content as was written
-  // when the installer died. Nothing can remove it after a kill; it never takes the target's
-  // name, and a later run makes a fresh one.
+  // when the installer died. It never takes the target's name, and the next run removes it.
   std::printf("Ended with %zu of %zu bytes of the replacement written; the target holds the %s file.\n",
               ReadFileBytes(product_.File(left.front())).size(), new_file.size(),
               target == old_file ? "old" : "new");
+  Program again = Start();
+  const std::wstring log = RunToTheEnd(again, 120000);
+  EXPECT_NE(log.find(L"Removed a file left by an update that was cut short: " + Wide(product_.File(left.front()))),
+            std::wstring::npos)
+      << std::string(log.begin(), log.end());
+  EXPECT_EQ(TemporaryFiles(product_.Path()), std::vector<std::string>{});
+  EXPECT_EQ(ReadFileBytes(Product("large.bin")), new_file);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "driver/driver.h"
 #include "engine/byte_patch_win32.h"
 #include "engine/resource_patch_win32.h"
+#include "flow/silent_run_win32.h"
 #include "package/update_file.h"
 
 namespace sfx::test {
@@ -318,8 +319,8 @@ TEST(Sfxpack, CodePagesAgreeWithTheSystem) {
 // stretches for an archive whose entries were rebuilt, a byte patch for a small change in
 // place, the compressed file for a small text), builds the installer and
 // verifies it; the installer, run without pages on a copy of the old folder, leaves the new
-// one byte for byte. On a customer's folder whose program is another version, that program is
-// left untouched and the run says so in its exit code.
+// one byte for byte. On a customer's folder whose program is another version, the run (all or
+// nothing, as diff asks) changes no file and says so in its exit code.
 TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
   TempFolder folder;
   const std::vector<uint8_t> program = ReadFileBytes(SiblingPath("fixture_resources.exe"));
@@ -379,9 +380,8 @@ TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
   std::map<std::string, std::vector<uint8_t>> other_version = old_files;
   other_version["app.exe"].back() ^= 0x01;
   write_folder(customer, other_version);
-  EXPECT_EQ(install(customer), 3u);
-  EXPECT_EQ(ReadFileBytes(customer + "app.exe"), other_version["app.exe"]);
-  EXPECT_EQ(ReadFileBytes(customer + "data.bin"), data_2);
+  EXPECT_EQ(install(customer), unsigned{kExitNothingChanged});
+  for (const auto& [name, content] : other_version) EXPECT_EQ(ReadFileBytes(customer + name), content) << name;
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ std::vector<uint8_t> ReadStub(const std::string& path) {
 
 // The package as the installer would load it: one that it would refuse is refused here, and
 // so is one that the stub would misread: delta items for a stub that would pass over them, an
-// item table for one that would find no items, or deltas with stored stretches for one that
-// would refuse them as damaged.
+// item table for one that would find no items, deltas with stored stretches for one that
+// would refuse them as damaged, or an all-or-nothing run for one that would change files one
+// by one.
 void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name, std::span<const uint8_t> stub,
                        const std::string& stub_name) {
   TUpdateFile update;
@@ -91,6 +92,10 @@ void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name
   if (stored_stretches && !StubAppliesStoredStretches(stub)) {
     throw Error(stub_name + " is an installer stub from before deltas with stored stretches, which it would "
                             "refuse as damaged: use the sfxpatch.exe that comes with this sfxpack");
+  }
+  if (update.AllOrNothing != 0 && !StubRunsAllOrNothing(stub)) {
+    throw Error(stub_name + " is an installer stub from before all-or-nothing runs, which would change files one "
+                            "by one: use the sfxpatch.exe that comes with this sfxpack");
   }
 }
 
@@ -238,7 +243,7 @@ void Diff(const Options& options, Progress& progress, std::ostream& out, std::os
   const std::size_t items = diff.ItemCount;
   out << "Wrote " << output << ": " << items << (items == 1 ? " item" : " items")
       << (keep ? ", its [update] settings kept. Run sfxpack build.\n"
-               : ". Fill in its [update] settings, then run sfxpack build.\n");
+               : ". Check its [update] settings, then run sfxpack build.\n");
 }
 
 void Embed(const Options& options, Progress& progress, std::ostream& out) {

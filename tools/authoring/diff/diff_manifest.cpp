@@ -54,7 +54,11 @@ std::string Settings(bool russian, const std::string& product) {
          "# picture = picture.bmp\n"
          "author =\n"
          "mail =\n"
-         "web =\n";
+         "web =\n"
+         "# Every item is made ready and checked before any file changes, then all files change\n"
+         "# together or none do: an update that fails leaves the product as it was. \"no\" applies\n"
+         "# each item on its own, as it comes.\n"
+         "all-or-nothing = yes\n";
 }
 
 // Text without the blank lines at its end, ending in one line end.

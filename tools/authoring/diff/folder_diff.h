@@ -48,8 +48,9 @@ std::map<std::string, uint64_t> FilesBelow(const std::filesystem::path& root, Li
 // carries the SHA-256 of both versions (source-hash, result-hash), a new file's the hash of its
 // content; replacements and byte patches ask for compressed data. The manifest names the files
 // relative to ManifestFolder, where it will be written, and its settings give the texts that
-// every run shows for the product of New (diff_manifest.h). Progress counts the bytes read. The
-// forms of several files are measured side by side, as far as the platform can.
+// every run shows for the product of New and ask for all-or-nothing runs (diff_manifest.h).
+// Progress counts the bytes read. The forms of several files are measured side by side, as far
+// as the platform can.
 FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
                        const std::filesystem::path& manifest_folder, Progress& progress);
 

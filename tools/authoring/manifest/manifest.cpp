@@ -246,7 +246,7 @@ class Parser {
     const auto entries = Collect(section,
                                  {"language", "product", "destination", "caption", "button", "document",
                                   "document-file", "picture", "author", "mail", "web", "web-label", "web-address", "icon",
-                                  "company", "product-version", "description", "copyright"},
+                                  "company", "product-version", "description", "copyright", "all-or-nothing"},
                                  {}, "[update]");
     const Entry* language = Find(entries, "language");
     if (language == nullptr) Fail(section.Line, "[update] has no \"language\" (ru or en)");
@@ -271,6 +271,15 @@ class Parser {
 
     ReadWebLabel(entries);
     ReadIdentity(entries);
+
+    // "no" leaves the setting out of the package, which then installs as one from before it.
+    if (const Entry* all_or_nothing = Find(entries, "all-or-nothing")) {
+      if (all_or_nothing->Value == "yes") {
+        settings.AllOrNothing = 1;
+      } else if (all_or_nothing->Value != "no") {
+        Fail(all_or_nothing->Line, "unknown \"all-or-nothing\" value \"" + all_or_nothing->Value + "\" (yes or no)");
+      }
+    }
 
     const Entry* document = Find(entries, "document");
     manifest_.Document = FileOf(entries, "document-file");

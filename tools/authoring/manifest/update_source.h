@@ -43,6 +43,7 @@ struct UpdateSource {
   std::string WebLabel;
   std::string WebAddress;
   uint8_t WebLabelHidden = 0;
+  uint8_t AllOrNothing = 0;
   std::vector<UpdateItemSource> Items;
 };
 

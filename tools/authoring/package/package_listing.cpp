@@ -59,6 +59,7 @@ class Lister {
     Setting("Mail", Text(update_.AutorMail));
     Setting("Web", Text(update_.AutorWWW));
     Setting("Web label", WebLabelText());
+    if (update_.AllOrNothing != 0) Setting("Run", "all or nothing");
     Setting("Items", IntToStr(static_cast<int64_t>(update_.Items.size())) +
                          (update_.ItemsInTable() ? ", in an item table" : ""));
     out_ += "\n";

@@ -47,4 +47,6 @@ bool StubAppliesStoredStretches(std::span<const uint8_t> file) {
   return StubMarkNames(file, kStubStoredStretchFeature);
 }
 
+bool StubRunsAllOrNothing(std::span<const uint8_t> file) { return StubMarkNames(file, kStubAllOrNothingFeature); }
+
 }  // namespace sfx

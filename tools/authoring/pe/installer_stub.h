@@ -14,6 +14,7 @@ inline constexpr std::string_view kStubMarkText = "sfxpatch installer stub";
 inline constexpr std::string_view kStubDeltaFeature = "; delta items";
 inline constexpr std::string_view kStubItemTableFeature = "; item table";
 inline constexpr std::string_view kStubStoredStretchFeature = "; stored stretches";
+inline constexpr std::string_view kStubAllOrNothingFeature = "; all-or-nothing runs";
 
 // True when File is a PE file whose resources carry the stub's mark. Never throws: a file
 // that does not hold together is no stub.
@@ -30,5 +31,9 @@ bool StubReadsItemTable(std::span<const uint8_t> file);
 // True when File is a stub (or an installer) that applies deltas with stored stretches: an
 // older one would refuse them as damaged.
 bool StubAppliesStoredStretches(std::span<const uint8_t> file);
+
+// True when File is a stub (or an installer) that runs a package's items all or nothing: an
+// older one would pass over the setting and change files one by one.
+bool StubRunsAllOrNothing(std::span<const uint8_t> file);
 
 }  // namespace sfx

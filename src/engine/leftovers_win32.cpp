@@ -1,0 +1,41 @@
+#include "engine/leftovers_win32.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+#include "base/error.h"
+#include "engine/contained_target_win32.h"
+#include "engine/run_journal.h"
+
+namespace sfx {
+
+void RemoveLeftovers(const std::string& destination, const std::string& folder,
+                     const std::function<void(const std::string&)>& removed) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + "sfx*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (IsTemporaryName(found.cFileName)) names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const std::string& name : names) {
+    try {
+      const ContainedTarget file(destination, folder + name);
+      DWORD error = 0;
+      // Without sharing: a run that is still at work holds its files open, and the open fails.
+      std::optional<OpenedFile> opened = file.Open(DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, 0, error);
+      if (!opened || opened->IsFolder() || opened->Info.nNumberOfLinks != 1) continue;
+      FILE_DISPOSITION_INFO remove{TRUE};
+      if (SetFileInformationByHandle(opened->Handle.Get(), FileDispositionInfo, &remove, sizeof(remove))) {
+        removed(folder + name);
+      }
+    } catch (const Error&) {
+      // Not where it should be: not ours to remove.
+    }
+  }
+}
+
+}  // namespace sfx
