@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/error.h"
@@ -172,7 +173,8 @@ void RestoreFromBackup(const ContainedTarget& target) {
   CopyContent(backup.Get(), file.Handle.Get(), "Cannot write file", path);
 }
 
-FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write) {
+std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target,
+                                           const std::function<void(const ContentSink&)>& write) {
   const std::string& path = target.Path();
   if (!target.FolderExists()) target.CreateFolders();
   DWORD error = 0;
@@ -182,16 +184,26 @@ FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<voi
   } else if (!IsMissing(error)) {
     ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
   }
-  NewFileBeside replacement(target, kCannotCreate, path);
+  auto replacement = std::make_unique<NewFileBeside>(target, kCannotCreate, path);
   write([&](std::span<const uint8_t> piece) {
-    if (!WriteAll(replacement.Handle(), piece, error)) CannotCreate(path, error);
+    if (!WriteAll(replacement->Handle(), piece, error)) CannotCreate(path, error);
   });
-  if (!FlushFileBuffers(replacement.Handle())) CannotCreate(path, GetLastError());
-  if (!target.MoveOver(replacement.Handle(), {}, error)) {
-    ThrowFileFailure("Cannot replace file", path, target.LongPath(), error, DELETE);
+  if (!FlushFileBuffers(replacement->Handle())) CannotCreate(path, GetLastError());
+  return replacement;
+}
+
+FileIdentity MoveIntoPlace(const ContainedTarget& target, NewFileBeside& file) {
+  DWORD error = 0;
+  if (!target.MoveOver(file.Handle(), {}, error)) {
+    ThrowFileFailure("Cannot replace file", target.Path(), target.LongPath(), error, DELETE);
   }
-  replacement.Keep();
-  return replacement.Identity();
+  file.Keep();
+  return file.Identity();
+}
+
+FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write) {
+  const std::unique_ptr<NewFileBeside> replacement = WriteBeside(target, write);
+  return MoveIntoPlace(target, *replacement);
 }
 
 FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> data) {
@@ -218,7 +230,9 @@ void DeleteTarget(const ContainedTarget& target) {
 void OpenWithShell(const ContainedTarget& target, const FileIdentities& written) {
   const std::string& path = target.Path();
   DWORD error = 0;
-  std::optional<OpenedFile> file = target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error);
+  // Held, sharing reading only, until the shell has started what it starts: what was checked
+  // here can be neither changed nor swapped for something else under the name meanwhile.
+  std::optional<OpenedFile> file = target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ, error);
   if (!file) ThrowFileFailure("Cannot open file", path, target.LongPath(), error, FILE_READ_ATTRIBUTES);
   if (file->IsFolder()) ThrowFileRefusal("Cannot open file", path, kFolderInTheWay);
   // A shortcut in the destination can start anything, elevated as we are.

@@ -10,9 +10,11 @@ namespace sfx {
 namespace {
 
 std::string LockName(std::span<const uint8_t> package) {
-  // In the global namespace: a second copy started in another session (another user at the same
-  // machine, an administrator's remote session) would work on the same files too.
-  std::string name = "Global\\sfxpatch-";
+  // In the session's own namespace: a name in the global one any local user could create first,
+  // and so stop every installer on the machine. Copies in other sessions meet at the
+  // destination's lock instead (engine/destination_lock_win32.h), which only those who can
+  // write the destination can take.
+  std::string name = "Local\\sfxpatch-";
   // The package's length, its start (the settings and the first items) and its end tell
   // packages apart; reading the whole of a large package here would bring every page of it in
   // before the first page of the installer shows.

@@ -2,7 +2,8 @@
 // One copy of an installer at a time: two copies of the same update working on the same files
 // would take each other's backups and half-written files. The lock is a named mutex, named
 // after the package, so that copies of one installer under other names find each other, while
-// installers of other packages run freely.
+// installers of other packages run freely. It holds within the user's session; across
+// sessions the destination's lock keeps runs apart.
 #include <optional>
 #include <span>
 #include <cstdint>
