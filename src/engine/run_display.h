@@ -1,7 +1,7 @@
 #pragma once
 // What the update run shows while it works: the update log (coloured text, never cleared, the
 // insertion point always at its end) and the progress bar, plus the two ways the run brings
-// the progress page up to date on screen. The progress page provides it; tests of the run
+// the progress page up to date on screen, and the one question the run can ask. The progress page provides it; tests of the run
 // give it a recording fake.
 #include <cstdint>
 
@@ -27,6 +27,10 @@ class RunDisplay {
   // Marks the page and everything in it for repainting, then handles the waiting input (the
   // page's Cancel button among it) and returns when none is left.
   virtual void RefreshPage() = 0;
+  // Asks the user whether to try again what another program's hold on a file made fail
+  // (Question says which file, and which program where the system can tell). True for "try
+  // again"; a display that cannot ask (a run without pages) says no.
+  virtual bool AskToRetry(const MixedText& /*question*/) { return false; }
 };
 
 }  // namespace sfx

@@ -24,6 +24,8 @@
 #include "engine/destination_lock_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/file_failure_win32.h"
+#include "engine/file_holders_win32.h"
+#include "engine/full_path_win32.h"
 #include "engine/leftovers_win32.h"
 #include "engine/new_file_beside_win32.h"
 #include "engine/patched_copy_win32.h"
@@ -119,7 +121,7 @@ class UpdateRun {
 
     int64_t not_updated = 0;
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
-      if (!Item(update_.Items[i], static_cast<int32_t>(i))) ++not_updated;
+      if (!Retried([&] { return Item(update_.Items[i], static_cast<int32_t>(i)); })) ++not_updated;
     }
 
     display_.LogLine({}, White);
@@ -139,6 +141,17 @@ class UpdateRun {
 
  private:
   enum class Verdict { Go, Done, Failed };
+
+  // Step (an item) again for as long as it fails on a file in use and the user, asked, wants
+  // to try again (Skip asks). True when it ended well.
+  template <typename Step>
+  bool Retried(Step&& step) {
+    for (;;) {
+      retry_ = false;
+      if (step()) return true;
+      if (!retry_) return false;
+    }
+  }
 
   void Heading(const MixedText& start, const TFileItem& item, int32_t index) {
     display_.LogText(start, White);
@@ -179,7 +192,8 @@ class UpdateRun {
   // size and the version the item was made for. Done: the target already is the item's result
   // (logged). Failed: logged.
   Verdict Check(const TFileItem& item, std::optional<ContainedTarget>& contained, bool& exists) {
-    std::string target;
+    std::string& target = target_path_;
+    target.clear();
     if (auto refused = FailureOf([&] {
           target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
           contained.emplace(update_.DefaultDir, target);
@@ -272,7 +286,7 @@ class UpdateRun {
     std::vector<PreparedItem> prepared;
     bool ready = true;
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
-      if (!Prepare(update_.Items[i], static_cast<int32_t>(i), prepared)) ready = false;
+      if (!Retried([&] { return Prepare(update_.Items[i], static_cast<int32_t>(i), prepared); })) ready = false;
     }
     display_.LogLine({}, White);
     std::optional<ItemFailure> failure;
@@ -462,9 +476,22 @@ class UpdateRun {
     if (failure.Cause == FailureCause::Undone) line += Pick(". Файл не изменён"_cp1251, ". The file is unchanged");
     display_.LogLine(line, Red);
     if (failure.Cause == FailureCause::FileInUse) {
-      // Closing the program helps; running as administrator would not.
-      display_.LogLine(Pick("Файл занят другой программой: закройте её и запустите обновление снова."_cp1251,
-                            "The file is in use by another program: close that program and start the update again."),
+      // Closing the program helps; running as administrator would not. Which program it is,
+      // the system may tell.
+      const std::string holders = target_path_.empty() ? std::string() : ProgramsHolding(target_path_);
+      const MixedText holder = holders.empty() ? Pick("другой программой"_cp1251, "another program")
+                                               : Pick("программой "_cp1251, "") + MixedText::System(holders);
+      if (!target_path_.empty() &&
+          display_.AskToRetry(Pick("Файл \""_cp1251, "The file \"") + MixedText::System(FullPathName(target_path_)) +
+                              Pick("\" занят "_cp1251, "\" is in use by ") + holder +
+                              Pick(".\r\nЗакройте её и нажмите «Повтор»."_cp1251,
+                                   ".\r\nClose that program, then click Retry."))) {
+        retry_ = true;
+        return false;
+      }
+      display_.LogLine(Pick("Файл занят "_cp1251, "The file is in use by ") + holder +
+                           Pick(": закройте её и запустите обновление снова."_cp1251,
+                                ": close that program and start the update again."),
                        Red);
     } else if (failure.SystemCode == ERROR_ACCESS_DENIED && !hinted_elevation_) {
       // A product under Program Files cannot be changed by a standard user: say once what helps.
@@ -486,6 +513,8 @@ class UpdateRun {
   FileIdentities written_;  // files that this run wrote: shortcuts among them may be opened
   FileIdentities changed_;  // targets that an all-or-nothing run changes
   bool hinted_elevation_ = false;
+  std::string target_path_;  // the current item's target, once resolved
+  bool retry_ = false;       // the user asked to try the current item again
 };
 
 }  // namespace

@@ -72,4 +72,8 @@ void LoggedDisplay::RefreshPage() {
   if (screen_ != nullptr) screen_->RefreshPage();
 }
 
+bool LoggedDisplay::AskToRetry(const MixedText& question) {
+  return screen_ != nullptr && screen_->AskToRetry(question);
+}
+
 }  // namespace sfx

@@ -47,6 +47,7 @@ class LoggedDisplay : public RunDisplay {
   void SetProgress(int32_t position) override;
   void PaintPageNow() override;
   void RefreshPage() override;
+  bool AskToRetry(const MixedText& question) override;
 
  private:
   void Append(const MixedText& text);

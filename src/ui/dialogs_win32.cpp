@@ -67,6 +67,11 @@ bool ConfirmBox(std::string_view text, std::string_view caption) {
   return ShowMessageBox(text, shown, kConfirmBoxStyle) == IDOK;
 }
 
+bool RetryBox(const MixedText& text, std::string_view caption) {
+  std::string shown = DialogCaption(ConfirmCaptionIndex, kConfirmCaption, caption);
+  return ShowMessageBox(text, shown, MB_RETRYCANCEL | MB_ICONWARNING | MB_TASKMODAL) == IDRETRY;
+}
+
 void ErrorBox(std::string_view text, std::string_view caption) { ErrorBox(MixedText::Ui(text), caption); }
 
 void ErrorBox(const MixedText& text, std::string_view caption) {

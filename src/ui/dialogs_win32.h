@@ -1,5 +1,5 @@
 #pragma once
-// The three modal dialogs of the interface. Texts are interface texts (already picked in the
+// The modal dialogs of the interface. Texts are interface texts (already picked in the
 // interface language); an empty caption or title gives the dialog's default one.
 #include <string>
 #include <string_view>
@@ -10,6 +10,9 @@ namespace sfx {
 
 // A question with OK and Cancel; true only when the user chose OK.
 bool ConfirmBox(std::string_view text, std::string_view caption);
+
+// A question with Retry and Cancel; true only when the user chose Retry.
+bool RetryBox(const MixedText& text, std::string_view caption);
 
 // An error notice with OK.
 void ErrorBox(std::string_view text, std::string_view caption);

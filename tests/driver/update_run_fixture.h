@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class UpdateRunFixture : public ::testing::Test {
   // Runs the update; the transcript (see RecordingRunDisplay), with the pieces kept in pieces_.
   std::string Run() {
     RecordingRunDisplay display;
+    display.answer = answer_;
     RunUpdate(update_, display);
     pieces_ = display.pieces;
     return display.transcript;
@@ -43,6 +45,7 @@ class UpdateRunFixture : public ::testing::Test {
   TUpdateFile update_;
   std::deque<std::vector<uint8_t>> data_;
   std::vector<TextPiece> pieces_;
+  std::function<bool()> answer_;  // the user's answer when the run asks to try a file again
 };
 
 }  // namespace sfx::test

@@ -1,9 +1,10 @@
 // The shipped installer stub run as a customer runs it, for a host that cannot run 32-bit
 // programs natively (where the 32-bit build's own ways can fail: callbacks from the system,
-// exceptions thrown and caught inside the run, its runtime and library failure helpers): scripts/win32-smoke runs this 64-bit program under emulation with
-// SFX_STUB naming the 32-bit stub, so every installer it starts is the shipped one. Each start
-// of an emulated program costs about a minute, so the whole update is one run and every wait is
-// long.
+// exceptions thrown and caught inside the run, its runtime and library failure helpers, its
+// optimisation across files at link time): scripts/win32-smoke runs this 64-bit program under
+// emulation with SFX_STUB naming the 32-bit stub, so every installer it starts is the shipped
+// one. Each start of an emulated program costs about a minute, so each kind of run is one run
+// and every wait is long.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,6 +138,50 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
   EXPECT_EQ(FolderNames(product_.Path()),
             (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "run.exe",
                                    "run.exe.bak", "tool.exe", "tool.exe.bak"}))
+      << "a file was left behind or lost";
+}
+
+// The same kinds of change in an all-or-nothing run without pages: every result is made and
+// checked beside its target first, then all files change together under the run's journal.
+// The old files become the backups, and nothing of the run's own (its lock, its journal, its
+// new files) is left.
+TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTheBackups) {
+  const auto tool = ReadFileBytes(SiblingPath("fixture_resources.exe"));
+  WriteFileBytes(Product("tool.exe"), tool);
+  WriteFileBytes(Product("app.dat"), Bytes("hello world"));
+  WriteFileBytes(Product("readme.txt"), Bytes("version 1"));
+  WriteFileBytes(Product("old.log"), Bytes("log"));
+  update_.AllOrNothing = 1;
+  update_.Compress = 1;  // backups
+  update_.Items = {
+      {.OriginName = "app.dat", .Action = 2,
+       .Data = WriteBytePatch({.NewLength = 11, .PatchMode = 1, .Records = {{.Offset = 0, .Bytes = {'j'}}}})},
+      {.OriginName = "tool.exe", .Action = 1,
+       .Data = WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{7}, .Data = PatternBytes(20'000, 7)}})},
+      {.OriginName = "readme.txt", .Action = 3, .Data = Bytes("version 2")},
+      {.OriginName = "old.log", .Action = 4},
+  };
+
+  Program program = Start("/S");
+  EXPECT_EQ(program.WaitForExit(kEmulatedWaitMs), 0u);
+
+  EXPECT_EQ(ReadFileBytes(Product("app.dat")), Bytes("jello world"));
+  EXPECT_EQ(ReadFileBytes(Product("app.dat.bak")), Bytes("hello world"));
+  EXPECT_EQ(ReadFileBytes(Product("readme.txt")), Bytes("version 2"));
+  EXPECT_EQ(ReadFileBytes(Product("readme.txt.bak")), Bytes("version 1"));
+  EXPECT_EQ(ReadFileBytes(Product("old.log.bak")), Bytes("log"));
+  EXPECT_EQ(ReadFileBytes(Product("tool.exe.bak")), tool);
+  HMODULE module = LoadLibraryExA(Product("tool.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC added = FindResourceA(module, MAKEINTRESOURCEA(7), MAKEINTRESOURCEA(10));
+  EXPECT_NE(added, nullptr);
+  if (added != nullptr) {
+    EXPECT_EQ(SizeofResource(module, added), 20'000u);
+  }
+  FreeLibrary(module);
+  EXPECT_EQ(FolderNames(product_.Path()),
+            (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "tool.exe",
+                                   "tool.exe.bak"}))
       << "a file was left behind or lost";
 }
 

@@ -8,6 +8,7 @@
 
 #include "authoring/codec/patch_writer.h"
 #include "base/cp1251.h"
+#include "base/unique_handle_win32.h"
 #include "driver/installer_run.h"
 
 namespace sfx::test {
@@ -233,6 +234,33 @@ TEST_F(InstallerTest, CancelDuringALongRunAsksAndEitherGoesOnOrEndsBeforeTheRest
       EXPECT_EQ(ReadFileBytes(product.File(NumberedFile(kItems - 1))), Bytes("new"));
     }
   }
+}
+
+// A file that another program holds: a box over the progress page names it, with Retry and
+// Cancel; once the program has let go, Retry does the item again and the update goes through.
+TEST_F(InstallerTest, AFileInUseAsksToRetryAndRetryFinishesTheUpdate) {
+  WriteFileBytes(Product("app.dat"), Bytes("old"));
+  UniqueHandle held(CreateFileA(Product("app.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  update_.Items = {{.OriginName = "app.dat", .Action = 3, .Data = Bytes("new")}};
+  Program program = Start();
+  HWND setup = program.WaitForWindowTitled(kInstallerCaption);
+  ASSERT_NE(setup, nullptr);
+  ClickButton(setup, L"Update");
+  auto box = program.WaitForDialog();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Caption, L"Confirmation");
+  const std::string file = Product("app.dat");
+  EXPECT_EQ(box->Text, L"The file \"" + std::wstring(file.begin(), file.end()) +
+                           L"\" is in use by another program.\r\nClose that program, then click Retry.");
+  held.Reset();
+  ClickDialogButton(box->Window, IDRETRY);
+  HWND progress = WaitForProgressPage(program, setup, L"Close");
+  ASSERT_NE(progress, nullptr);
+  const std::wstring log = LogOf(progress);
+  EXPECT_NE(log.find(L"\rUpdating [app.dat]  ...  OK\r\rUpdate installed successfully !\r"), std::wstring::npos) << log;
+  PostCloseCommand(progress);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_EQ(ReadFileBytes(Product("app.dat")), Bytes("new"));
 }
 
 }  // namespace

@@ -202,6 +202,46 @@ TEST_F(UpdateRunTest, ReadOnlyFilesFoldersAndFilesInUseAreSaidAsSuchWithoutTheAd
   for (const char* name : {"a.txt", "b.txt"}) EXPECT_EQ(ReadFileBytes(File(name)), Bytes("held"));
 }
 
+// A file that another program holds: the run asks whether to try again (the progress page asks
+// with a box). Told to, it does the item again, which goes through once the program has let
+// go; an all-or-nothing run asks while it prepares, before any file changes. Told not to, the
+// item fails with the hint to close the program. Wine's Restart Manager names no program, so
+// the question names the file alone.
+TEST_F(UpdateRunTest, AFileInUseIsTriedAgainWhenTheUserSaysSo) {
+  const struct {
+    const char* why;
+    uint8_t all_or_nothing;
+    bool retry;
+    std::string after_question;  // what the run logs after the question
+  } cases[] = {
+      {"item by item", 0, true, Heading("a.txt", 0) + "{white}OK\r\n"},
+      {"all or nothing", 1, true, "{white}Preparing [{lilac}a.txt{white}]  ...  <progress 0><refresh>{white}ready\r\n"},
+      {"item by item, not again", 0, false,
+       "{red}The file is in use by another program: close that program and start the update again.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    update_.Items.clear();
+    update_.AllOrNothing = c.all_or_nothing;
+    WriteFileBytes(File("a.txt"), Bytes("old"));
+    UniqueHandle held(CreateFileA(File("a.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    Add({.OriginName = "a.txt", .Action = ActionReplaceFile}, Bytes("new"));
+    int asked = 0;
+    answer_ = [&] {
+      ++asked;
+      if (c.retry) held.Reset();  // the user closes the program
+      return c.retry;
+    };
+    const std::string transcript = Run();
+    held.Reset();
+    EXPECT_EQ(asked, 1);
+    const std::string question = "<ask The file \"" + File("a.txt") +
+                                 "\" is in use by another program.\r\nClose that program, then click Retry.>";
+    EXPECT_NE(transcript.find(question + c.after_question), std::string::npos) << transcript;
+    EXPECT_EQ(ReadFileBytes(File("a.txt")), Bytes(c.retry ? "new" : "old"));
+  }
+}
+
 TEST_F(UpdateRunTest, RussianTextsNamesAndMessagesKeepTheirCodePages) {
   SetInterfaceLanguage(kRussian);
   WriteFileBytes(File("a.bin"), Bytes("1"));

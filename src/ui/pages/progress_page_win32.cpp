@@ -91,6 +91,11 @@ void ProgressPage::Cancel() {
   }
 }
 
+bool ProgressPage::AskToRetry(const MixedText& question) {
+  // Task-modal: the page's Cancel waits until the question is answered.
+  return RetryBox(question, "");
+}
+
 void ProgressPage::AskToQuit() {
   if (asking_) return;
   struct Asking {

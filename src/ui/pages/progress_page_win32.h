@@ -76,6 +76,7 @@ class ProgressPage : private RunDisplay {
   void SetProgress(int32_t position) override;
   void PaintPageNow() override;
   void RefreshPage() override;
+  bool AskToRetry(const MixedText& question) override;
 
   void BeforeLogging();
   void Cancel();

@@ -1,0 +1,98 @@
+#include "engine/file_holders_win32.h"
+
+#include <windows.h>
+#include <restartmanager.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "engine/folder_containment_win32.h"
+
+namespace sfx {
+namespace {
+
+// Loaded when asked for, from the system folder only: the library costs every start nothing,
+// and a system without it only names no program.
+class RestartManager {
+ public:
+  RestartManager() : library_(LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    if (library_ == nullptr) return;
+    start_ = Function<decltype(&RmStartSession)>("RmStartSession");
+    register_ = Function<decltype(&RmRegisterResources)>("RmRegisterResources");
+    list_ = Function<decltype(&RmGetList)>("RmGetList");
+    end_ = Function<decltype(&RmEndSession)>("RmEndSession");
+  }
+  ~RestartManager() {
+    if (library_ != nullptr) FreeLibrary(library_);
+  }
+  RestartManager(const RestartManager&) = delete;
+  RestartManager& operator=(const RestartManager&) = delete;
+
+  std::vector<RM_PROCESS_INFO> Holders(const std::wstring& path) const {
+    std::vector<RM_PROCESS_INFO> holders;
+    if (start_ == nullptr || register_ == nullptr || list_ == nullptr || end_ == nullptr) return holders;
+    DWORD session = 0;
+    WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+    if (start_(&session, 0, key) != ERROR_SUCCESS) return holders;
+    LPCWSTR files[] = {path.c_str()};
+    if (register_(session, 1, files, 0, nullptr, 0, nullptr) == ERROR_SUCCESS) {
+      // The list can grow between asking for its length and reading it: ask again then.
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        UINT needed = 0;
+        auto count = static_cast<UINT>(holders.size());
+        DWORD reasons = 0;
+        const DWORD result = list_(session, &needed, &count, holders.data(), &reasons);
+        if (result == ERROR_SUCCESS) {
+          holders.resize(count);
+          break;
+        }
+        holders.clear();
+        if (result != ERROR_MORE_DATA) break;
+        holders.resize(needed);
+      }
+    }
+    end_(session);
+    return holders;
+  }
+
+ private:
+  template <typename Pointer>
+  Pointer Function(const char* name) const {
+    return reinterpret_cast<Pointer>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
+  }
+
+  HMODULE library_;
+  decltype(&RmStartSession) start_ = nullptr;
+  decltype(&RmRegisterResources) register_ = nullptr;
+  decltype(&RmGetList) list_ = nullptr;
+  decltype(&RmEndSession) end_ = nullptr;
+};
+
+std::string InSystemCodePage(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, bytes.data(), size, nullptr, nullptr);
+  bytes.pop_back();  // the terminating null
+  return bytes;
+}
+
+}  // namespace
+
+std::string ProgramsHolding(const std::string& path) {
+  std::string names;
+  const std::optional<std::wstring> full = SystemFullPath(path);
+  if (!full) return names;
+  std::vector<std::string> named;  // a program with several processes is named once
+  for (const RM_PROCESS_INFO& holder : RestartManager().Holders(*full)) {
+    std::string name = InSystemCodePage(holder.strAppName);
+    if (name.empty() || std::find(named.begin(), named.end(), name) != named.end()) continue;
+    if (!names.empty()) names += ", ";
+    names += name;
+    named.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace sfx

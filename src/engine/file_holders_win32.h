@@ -1,0 +1,13 @@
+#pragma once
+// Which programs hold a file open, as the system's Restart Manager can tell: what a user must
+// close before a file in use can be changed.
+#include <string>
+
+namespace sfx {
+
+// The names of the programs that hold the file at Path, as the system shows them ("Notepad,
+// Editor"), in the system's code page; empty when the system cannot say (no Restart Manager,
+// a holder it does not know, a service).
+std::string ProgramsHolding(const std::string& path);
+
+}  // namespace sfx
