@@ -2,7 +2,9 @@
 // run of 200 and of 2,000 small replace items (nothing may grow with the log), the cost of one
 // log append while the run keeps the log from painting (and, for comparison, while it paints),
 // and the run's time per item beside one full repaint of the page, which the run must do once
-// per item and is therefore its floor.
+// per item and is therefore its floor. And the same 2,000 items run all or nothing (every
+// result made beside its target and checked first, then all moved into place under a journal)
+// beside the run item by item.
 #include <windows.h>
 
 #include <cstdio>
@@ -58,9 +60,10 @@ struct NoDisplay : sfx::RunDisplay {
   void RefreshPage() override {}
 };
 // Milliseconds per item of a run that only works on the files.
-double FilesPerItem(int count) {
+double FilesPerItem(int count, bool all_or_nothing = false) {
   sfx::test::TempFolder folder;
   sfx::TUpdateFile update = ReplaceUpdate(folder, count);
+  update.AllOrNothing = all_or_nothing ? 1 : 0;
   NoDisplay none;
   double start = NowMs();
   sfx::RunUpdate(update, none);
@@ -68,9 +71,10 @@ double FilesPerItem(int count) {
 }
 
 // Milliseconds per item of a whole run, the page on screen as the installer shows it.
-double RunPerItem(int count) {
+double RunPerItem(int count, bool all_or_nothing = false) {
   sfx::test::TempFolder folder;
   sfx::TUpdateFile update = ReplaceUpdate(folder, count);
+  update.AllOrNothing = all_or_nothing ? 1 : 0;
   sfx::ProgressPage page(update);
   page.Show();
   double start = 0, end = 0;
@@ -144,6 +148,8 @@ int main() {
   double painting = AppendCost(false, 50);
   double repaint = RepaintCost(2000, 100);
   double files = FilesPerItem(2000);
+  double whole = RunPerItem(2000, true);
+  double whole_files = FilesPerItem(2000, true);
 
   std::printf("run of 200 replace items:   %.3f ms per item\n", small);
   std::printf("run of 2,000 replace items: %.3f ms per item, %.2f times the 200-item run (goal: at most 1.2)\n",
@@ -154,5 +160,8 @@ int main() {
               suspended, painting);
   std::printf("full repaint of the page with the log of 2,000 items: %.3f ms; the run's time per item is %.2f times it (goal: at most 1.5)\n",
               repaint, large / repaint);
+  std::printf("all-or-nothing run of 2,000 replace items: %.3f ms per item, %.2f times the run item by item (goal: at most 1.3)\n",
+              whole, whole / large);
+  std::printf("  of which the work on the files alone: %.3f ms per item\n", whole_files);
   return 0;
 }

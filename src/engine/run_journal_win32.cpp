@@ -57,6 +57,14 @@ void Move(const ContainedTarget& file, const OpenedFile& opened, const std::wstr
   }
 }
 
+// Removes File, opened to be moved; Named names it in a failure.
+void RemoveOpened(const ContainedTarget& named, const OpenedFile& file) {
+  FILE_DISPOSITION_INFO remove{TRUE};
+  if (!SetFileInformationByHandle(file.Handle.Get(), FileDispositionInfo, &remove, sizeof(remove))) {
+    ThrowFileFailure("Cannot delete file", named.Path(), named.LongPath(), GetLastError(), DELETE);
+  }
+}
+
 // Asks for nothing that a program holding the file could refuse.
 bool Exists(const ContainedTarget& file) {
   DWORD error = 0;
@@ -99,18 +107,20 @@ std::optional<RunJournal> FindRunJournal(const std::string& destination) {
 
 void RemoveRunJournal(const std::string& destination) { DeleteTarget(JournalFile(destination)); }
 
-void CommitRunJournal(const std::string& destination, const RunJournal& journal,
-                      const std::vector<NewFileBeside*>& files, const std::function<void()>& moved) {
+std::vector<std::optional<OpenedFile>> CommitRunJournal(const RunJournal& journal, const std::vector<CommitFiles>& files,
+                                                        const std::function<void()>& moved) {
+  std::vector<std::optional<OpenedFile>> moved_aside(journal.Entries.size());
   for (std::size_t i = 0; i < journal.Entries.size(); ++i) {
     const JournalEntry& entry = journal.Entries[i];
-    const ContainedTarget target = TargetOf(destination, entry);
+    const ContainedTarget& target = *files[i].Target;
     if (!entry.OldName.empty()) {
-      std::optional<OpenedFile> old = OpenToMove(target);
+      std::optional<OpenedFile>& old = moved_aside[i];
+      old = OpenToMove(target);
       if (!old) ThrowFileFailure("Cannot move file", target.Path(), target.LongPath(), ERROR_FILE_NOT_FOUND, 0);
       Move(target, *old, Wide(entry.OldName), false);
       if (moved) moved();
     }
-    if (NewFileBeside* file = files[i]) {
+    if (NewFileBeside* file = files[i].File) {
       DWORD error = 0;
       // Nothing may stand at the target's name now: what does was put there since.
       if (!target.MoveTo(file->Handle(), target.Name(), false, error)) {
@@ -118,6 +128,20 @@ void CommitRunJournal(const std::string& destination, const RunJournal& journal,
       }
       file->Keep();
       if (moved) moved();
+    }
+  }
+  return moved_aside;
+}
+
+void FinishCommit(const RunJournal& journal, const std::vector<CommitFiles>& files,
+                  const std::vector<std::optional<OpenedFile>>& old) {
+  for (std::size_t i = 0; i < journal.Entries.size(); ++i) {
+    if (!old[i]) continue;
+    const ContainedTarget& target = *files[i].Target;
+    if (journal.Backup == 1) {
+      Move(target, *old[i], target.Name() + L".bak", true);
+    } else {
+      RemoveOpened(target, *old[i]);
     }
   }
 }
@@ -148,10 +172,7 @@ Settled SettleRunJournal(const std::string& destination, const RunJournal& journ
       if (journal.Backup == 1) {
         Move(old, *file, target.Name() + L".bak", true);
       } else {
-        FILE_DISPOSITION_INFO remove{TRUE};
-        if (!SetFileInformationByHandle(file->Handle.Get(), FileDispositionInfo, &remove, sizeof(remove))) {
-          ThrowFileFailure("Cannot delete file", old.Path(), old.LongPath(), GetLastError(), DELETE);
-        }
+        RemoveOpened(old, *file);
       }
     }
     return Settled::NewVersion;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/contained_target_win32.h"
 #include "engine/new_file_beside_win32.h"
 #include "engine/run_journal.h"
 
@@ -22,13 +23,28 @@ std::optional<RunJournal> FindRunJournal(const std::string& destination);
 
 void RemoveRunJournal(const std::string& destination);
 
-// Moves each entry's target aside (to its OldName) and its new file, which Files holds open in
-// the same order (null for a deletion), into place; a deletion only moves its target aside.
-// Every file moved into place is kept. Moved, when given, is called after every move: tests stop
-// the process there. Raises the failure of the first move that fails; the caller then lets go of
-// the files not moved (which removes them) and settles the journal.
-void CommitRunJournal(const std::string& destination, const RunJournal& journal,
-                      const std::vector<NewFileBeside*>& files, const std::function<void()>& moved = {});
+// An entry's files in a commit: its target as the run checked it, and its new file, held open
+// (none for a deletion).
+struct CommitFiles {
+  const ContainedTarget* Target = nullptr;
+  NewFileBeside* File = nullptr;
+};
+
+// Moves each entry's target aside (to its OldName) and its new file into place, Files giving
+// both in the entries' order; a deletion only moves its target aside. Every file moved into
+// place is kept. Moved, when given, is called after every move: tests stop the process there.
+// Returns the files moved aside, still open (none where no target stood). Raises the failure
+// of the first move that fails; the caller then lets go of the files not moved (which removes
+// them) and settles the journal.
+std::vector<std::optional<OpenedFile>> CommitRunJournal(const RunJournal& journal, const std::vector<CommitFiles>& files,
+                                                        const std::function<void()>& moved = {});
+
+// After a commit that the journal records as done: each file moved aside (Old, as
+// CommitRunJournal returned them) becomes its target's ".bak" copy when the journal asks for
+// backups, else it is removed, through the handle the commit kept. Raises the first failure;
+// settling the journal then finishes the rest.
+void FinishCommit(const RunJournal& journal, const std::vector<CommitFiles>& files,
+                  const std::vector<std::optional<OpenedFile>>& old);
 
 // What settling a journal did.
 enum class Settled { NewVersion, OldVersion };

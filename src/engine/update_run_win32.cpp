@@ -380,19 +380,20 @@ class UpdateRun {
 
   void Commit(std::vector<PreparedItem>& prepared) {
     RunJournal journal{.Backup = update_.Backup == 1 ? uint8_t{1} : uint8_t{0}};
-    std::vector<NewFileBeside*> files;
+    std::vector<CommitFiles> files;
     for (PreparedItem& item : prepared) {
       if (!item.File && !item.Deletes) continue;
       JournalEntry entry{.Folder = item.Item->Path, .Name = item.Item->OriginName};
       if (item.File) entry.NewName = Narrow(NameOf(item.File->Path()));
       if (item.TargetExists) entry.OldName = Narrow(ContainedTarget::FreshName(L".old"));
       journal.Entries.push_back(std::move(entry));
-      files.push_back(item.File.get());
+      files.push_back({.Target = &*item.Target, .File = item.File.get()});
     }
     const std::string& destination = update_.DefaultDir;
     PutRunJournal(destination, journal);
+    std::vector<std::optional<OpenedFile>> old;
     try {
-      CommitRunJournal(destination, journal, files, moved_);
+      old = CommitRunJournal(journal, files, moved_);
     } catch (...) {
       // Let go of the new files not moved, which removes them; then every file goes back.
       for (PreparedItem& item : prepared) item.File.reset();
@@ -406,7 +407,13 @@ class UpdateRun {
     // From here on only the old files are left to go: a cut from now on completes the update.
     journal.Committed = 1;
     PutRunJournal(destination, journal);
-    SettleRunJournal(destination, journal);
+    try {
+      FinishCommit(journal, files, old);
+    } catch (...) {
+      // By name, from the journal, what the handles could not do.
+      old.clear();
+      SettleRunJournal(destination, journal);
+    }
     RemoveRunJournal(destination);
   }
 
