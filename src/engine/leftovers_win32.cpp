@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,17 +11,32 @@
 #include "engine/run_journal.h"
 
 namespace sfx {
+namespace {
+
+struct SearchClose {
+  void operator()(HANDLE search) const { FindClose(search); }
+};
+using Search = std::unique_ptr<void, SearchClose>;
+
+// The search for Pattern, its first find in Found; none when nothing matches.
+Search StartSearch(const std::string& pattern, WIN32_FIND_DATAA& found) {
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  return Search(search == INVALID_HANDLE_VALUE ? nullptr : search);
+}
+
+}  // namespace
 
 void RemoveLeftovers(const std::string& destination, const std::string& folder,
                      const std::function<void(const std::string&)>& removed) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + "sfx*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    if (IsTemporaryName(found.cFileName)) names.emplace_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  {
+    const Search search = StartSearch(folder + "sfx*", found);
+    if (!search) return;
+    do {
+      if (IsTemporaryName(found.cFileName)) names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search.get(), &found));
+  }
   for (const std::string& name : names) {
     try {
       const ContainedTarget file(destination, folder + name);

@@ -1,5 +1,7 @@
 #include "driver/installer_run.h"
 
+#include <optional>
+
 #include "authoring/package/package_writer.h"
 
 namespace sfx::test {
@@ -46,7 +48,20 @@ std::wstring InstallerFixture::RunToTheEnd(Program& program, DWORD timeout_ms) {
   EXPECT_NE(setup, nullptr) << "no setup page";
   if (backup_) ClickButton(setup, L"Backup the files that will be modified");
   EXPECT_TRUE(ClickButton(setup, L"Update"));
-  HWND progress = WaitForProgressPage(program, setup, L"Close", timeout_ms);
+  in_use_boxes_ = 0;
+  HWND progress = nullptr;
+  WaitUntil(
+      [&] {
+        if (std::optional<DialogInfo> box = program.WaitForDialog(0);
+            box && box->Text.find(L"is in use by") != std::wstring::npos) {
+          ++in_use_boxes_;
+          ClickDialogButton(box->Window, IDCANCEL);
+          WaitUntil([&] { return !IsWindow(box->Window); });
+        }
+        progress = WaitForProgressPage(program, setup, L"Close", 0);
+        return progress != nullptr;
+      },
+      timeout_ms);
   EXPECT_NE(progress, nullptr) << "the run did not end";
   if (progress == nullptr) return {};
   std::wstring log = LogOf(progress);

@@ -37,13 +37,15 @@ class InstallerFixture : public ::testing::Test {
 
   // From the setup page to the closed progress page: ticks the backup box when backup_ is set,
   // starts the update, waits for the run to end, reads the log, closes the page and expects
-  // exit code 0. Returns the log.
+  // exit code 0. Returns the log. Meanwhile every box that asks to retry a file in use is
+  // answered Cancel and counted in in_use_boxes_.
   std::wstring RunToTheEnd(Program& program, DWORD timeout_ms = 15000);
 
   TempFolder work_;
   TempFolder product_;
   UpdateSource update_;
   bool backup_ = false;
+  int in_use_boxes_ = 0;
 };
 
 }  // namespace sfx::test

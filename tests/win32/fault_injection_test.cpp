@@ -114,6 +114,8 @@ class FaultTest : public InstallerFixture {
                 std::to_wstring(faults.size() * 2) + L" files not updated !\r";
     Program program = Start();
     EXPECT_EQ(RunToTheEnd(program), expected);
+    EXPECT_EQ(in_use_boxes_, std::count_if(faults.begin(), faults.end(), [](const FaultyItem& f) { return f.InUse; }))
+        << "each file in use asks to retry, and Cancel skips it";
     for (std::size_t i = 0; i < faults.size(); ++i) {
       EXPECT_EQ(ReadFileBytes(Product(NextName(i))), Bytes("next")) << "the run did not go on after item " << i;
     }
