@@ -42,6 +42,7 @@ consteval char ToCp1251(unsigned code) {
     case 0x00BB: return static_cast<char>(0xBB);  // »
     case 0x2013: return static_cast<char>(0x96);  // –
     case 0x2014: return static_cast<char>(0x97);  // —
+    case 0x2026: return static_cast<char>(0x85);  // …
     case 0x2116: return static_cast<char>(0xB9);  // №
     case 0x00A9: return static_cast<char>(0xA9);  // ©
     default: throw "character not in CP1251";

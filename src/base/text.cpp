@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <iterator>
 
@@ -30,6 +32,15 @@ std::string IntToStr(int64_t value) {
   char digits[24];
   auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
   return std::string(digits, end);
+}
+
+std::string HexStart(std::span<const uint8_t> bytes, std::size_t count) {
+  std::string hex;
+  for (const uint8_t byte : bytes.first(std::min(count, bytes.size()))) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return hex;
 }
 
 }  // namespace sfx

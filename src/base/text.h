@@ -2,6 +2,7 @@
 // Text rules shared by the whole program. Texts are byte strings in the Windows ANSI code
 // page (Russian ones in CP1251); nothing here converts them.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,8 @@ bool StartsWithAscii(std::string_view text, std::string_view prefix);
 
 // Signed decimal, minus sign for negative values, no separators.
 std::string IntToStr(int64_t value);
+
+// The first Count bytes of Bytes (all of them when fewer) as lower-case hexadecimal digits.
+std::string HexStart(std::span<const uint8_t> bytes, std::size_t count);
 
 }  // namespace sfx

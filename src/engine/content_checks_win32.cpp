@@ -6,6 +6,7 @@
 
 #include "base/cp1251.h"
 #include "base/language.h"
+#include "base/text.h"
 #include "codec/item_refusal.h"
 #include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
@@ -47,11 +48,22 @@ void ThrowOtherVersion() { throw ItemRefusal(kOtherVersionRussian, kOtherVersion
 
 std::string OtherVersionText() { return PickText(kOtherVersionRussian, kOtherVersionEnglish); }
 
-TargetVersion VersionOfTarget(const TFileItem& item, const ContainedTarget& target) {
+std::string OtherVersionText(const Sha256Digest& found, std::span<const uint8_t> expected) {
+  // Three bytes tell versions apart well enough to read. The ellipsis is the same byte in both
+  // interface code pages (1251 and 1252).
+  constexpr std::size_t kShown = 3;
+  constexpr std::string_view kEllipsis = "…"_cp1251;
+  return OtherVersionText() + PickText(": найден SHA-256 "_cp1251, ": found SHA-256 ") + HexStart(found, kShown) +
+         std::string(kEllipsis) + PickText(", ожидался "_cp1251, ", expected ") + HexStart(expected, kShown) +
+         std::string(kEllipsis);
+}
+
+TargetVersion VersionOfTarget(const TFileItem& item, const ContainedTarget& target, std::optional<Sha256Digest>* found) {
   const bool makes_result = !item.ResultHash.empty() && MakesAFile(item.Action);
   if (item.SourceHash.empty() && !makes_result) return TargetVersion::Expected;
   bool missing = false;
   const std::optional<Sha256Digest> digest = HashOfTarget(target, &missing);
+  if (found) *found = digest;
   // The source first: an item that changes nothing (source and result alike) still applies.
   if (!item.SourceHash.empty() && digest && SameDigest(*digest, item.SourceHash)) return TargetVersion::Expected;
   if (item.Action == ActionDeleteFile && missing) return TargetVersion::Current;

@@ -2,9 +2,12 @@
 // The content checks of an update item: its target must have the hash the item was made for
 // before it is changed ("SourceHash"), and the hash the item promises afterwards
 // ("ResultHash"). An item without a hash has no such check.
+#include <optional>
+#include <span>
 #include <string>
 
 #include "engine/contained_target_win32.h"
+#include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
 #include "package/update_file.h"
 
@@ -20,14 +23,18 @@ enum class TargetVersion {
 // Reads Target once when Item has a hash to compare it with. Only an item that makes a file
 // (a patch, a replacement, a rebuild) can find its result already there, and only a deletion
 // of a named source finds it done when the file is gone. A target that exists but cannot be
-// read raises its reason.
-TargetVersion VersionOfTarget(const TFileItem& item, const ContainedTarget& target);
+// read raises its reason. Found, when given, receives the hash of the target when it was read.
+TargetVersion VersionOfTarget(const TFileItem& item, const ContainedTarget& target,
+                              std::optional<Sha256Digest>* found = nullptr);
 
 // Raises the ItemRefusal "The file is not the expected version".
 [[noreturn]] void ThrowOtherVersion();
 
 // The log's text for a target of another version, in the interface language.
 std::string OtherVersionText();
+// The same with what was found and what was expected, shortened: "The file is not the expected
+// version: found SHA-256 1a2b3c…, expected 4d5e6f…".
+std::string OtherVersionText(const Sha256Digest& found, std::span<const uint8_t> expected);
 
 // Before a replacement stored as it is gets written: its data must match its ResultHash, else
 // the ItemRefusal "The update data is damaged" is raised and nothing has been touched.

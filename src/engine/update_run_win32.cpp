@@ -48,6 +48,12 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Only for what the log says: a target's own open, which takes no folder, decides the rest.
+bool IsFolder(const ContainedTarget& target) {
+  const DWORD attributes = GetFileAttributesW(target.LongPath().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 MixedText Pick(std::string_view russian, std::string_view english) {
   return MixedText::Ui(PickText(russian, english));
 }
@@ -209,6 +215,11 @@ class UpdateRun {
     }
     exists = found && !found->IsFolder();
     const uint64_t found_size = exists ? found->Size() : 0;
+    if (!exists && !contained->NamesAFolder() && !DoesNotCheckExistence(item.Action) && IsFolder(*contained)) {
+      // Not "not found": the user would look for a missing file and find a folder of that name.
+      Skip(ItemFailure{.Message = FileFailureText("Cannot open file", target, 0, kFolderInTheWay)});
+      return Verdict::Failed;
+    }
     if (!exists && (!DoesNotCheckExistence(item.Action) || item.CheckSize == 1 || contained->NamesAFolder())) {
       display_.LogLine(Pick("не найден в "_cp1251, "not found in ") +
                            MixedText::System(FolderOfPath(target, SystemLeadBytes())),
@@ -218,7 +229,8 @@ class UpdateRun {
     found.reset();
     // Before the size check: a target that a former run already updated has the new size.
     TargetVersion version = TargetVersion::Expected;
-    if (auto failure = FailureOf([&] { version = VersionOfTarget(item, *contained); })) {
+    std::optional<Sha256Digest> found_hash;
+    if (auto failure = FailureOf([&] { version = VersionOfTarget(item, *contained, &found_hash); })) {
       Skip(*failure);
       return Verdict::Failed;
     }
@@ -238,7 +250,8 @@ class UpdateRun {
       }
     }
     if (version == TargetVersion::Other) {
-      display_.LogLine(MixedText::Ui(OtherVersionText()), Red);
+      display_.LogLine(
+          MixedText::Ui(found_hash ? OtherVersionText(*found_hash, item.SourceHash) : OtherVersionText()), Red);
       return Verdict::Failed;
     }
     return Verdict::Go;

@@ -13,8 +13,9 @@ std::optional<std::string_view> ValueOf(std::string_view argument, std::string_v
   return argument.substr(name_and_equals.size());
 }
 
-// False when the argument is not understood.
-bool Read(const std::string& argument, CommandLine& line) {
+// False when the argument is not understood; Repeated then names a valued switch that it gives
+// a second time.
+bool Read(const std::string& argument, CommandLine& line, std::string& repeated) {
   if (SameTextAscii(argument, "/S")) {
     line.Silent = true;
   } else if (SameTextAscii(argument, "/ACCEPT")) {
@@ -26,9 +27,11 @@ bool Read(const std::string& argument, CommandLine& line) {
   } else if (SameTextAscii(argument, "/BACKUP=0")) {
     line.Backup = 0;
   } else if (auto folder = ValueOf(argument, "/D=")) {
+    if (line.Destination) repeated = "/D";
     if (folder->empty() || line.Destination) return false;
     line.Destination = std::string(*folder);
   } else if (auto file = ValueOf(argument, "/LOG=")) {
+    if (line.LogFile) repeated = "/LOG";
     if (file->empty() || line.LogFile) return false;
     line.LogFile = std::string(*file);
   } else {
@@ -62,7 +65,11 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
 CommandLine ParseArguments(std::span<const std::string> arguments) {
   CommandLine line;
   for (const std::string& argument : arguments) {
-    if (!Read(argument, line) && !line.BadArgument) line.BadArgument = argument;
+    std::string repeated;
+    if (!Read(argument, line, repeated) && !line.BadArgument) {
+      line.BadArgument = argument;
+      line.RepeatedSwitch = std::move(repeated);
+    }
   }
   return line;
 }

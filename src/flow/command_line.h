@@ -28,6 +28,8 @@ struct CommandLine {
   // not allowed, a valued switch given twice), as it was given. The other arguments are still
   // read, so that a silent run knows where to report it.
   std::optional<std::string> BadArgument;
+  // The switch ("/D" or "/LOG") that BadArgument gives a second time; empty otherwise.
+  std::string RepeatedSwitch;
 };
 
 // Splits a command line into its arguments, the program's name first. Blanks (space, tab)

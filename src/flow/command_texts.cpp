@@ -43,6 +43,10 @@ std::string UsageText() {
       "6\tthe update was not installed, no file was changed");
 }
 
+std::string RepeatedSwitchText(const std::string& name) {
+  return PickText("Ключ "_cp1251, "") + name +
+         PickText(" можно задать только один раз."_cp1251, " may be given only once.");
+}
 std::string BadArgumentText() { return PickText("Неверный параметр командной строки: "_cp1251, "Invalid command-line argument: "); }
 
 std::string UsageHintText() {

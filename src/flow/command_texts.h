@@ -11,6 +11,8 @@ std::string UsageCaptionText();
 std::string UsageText();
 // Followed by the argument as it was given.
 std::string BadArgumentText();
+// "/D may be given only once." for the switch Name.
+std::string RepeatedSwitchText(const std::string& name);
 // The line after the argument: where to find the switches.
 std::string UsageHintText();
 std::string AlreadyRunningText();

@@ -137,8 +137,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   sfx::SetInterfaceLanguage(update->Language);
   // The arguments are judged once the package has chosen the language of the answer.
   if (line.BadArgument) {
+    const std::string repeated =
+        line.RepeatedSwitch.empty() ? std::string() : "\r\n" + sfx::RepeatedSwitchText(line.RepeatedSwitch);
     report.Fail(sfx::MixedText::Ui(sfx::BadArgumentText()) + sfx::MixedText::System(*line.BadArgument) +
-                    sfx::MixedText::Ui("\r\n" + sfx::UsageHintText()),
+                    sfx::MixedText::Ui(repeated + "\r\n" + sfx::UsageHintText()),
                 sfx::ErrorCaptionText(), sfx::kExitBadStart);
   }
   if (!log_failure.empty()) {

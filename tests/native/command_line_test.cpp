@@ -52,8 +52,9 @@ TEST(CommandLine, NamesTheFirstBadArgumentAndStillReadsTheOthers) {
   struct Case {
     Arguments arguments;
     const char* bad;
+    const char* repeated = "";  // the valued switch given twice
   };
-  for (const auto& [arguments, bad] : {
+  for (const auto& [arguments, bad, repeated] : {
            Case{{"/X"}, "/X"},
            Case{{"S"}, "S"},                    // no slash
            Case{{"-S"}, "-S"},                  // not our prefix
@@ -62,11 +63,14 @@ TEST(CommandLine, NamesTheFirstBadArgumentAndStillReadsTheOthers) {
            Case{{"/D"}, "/D"},                  // no value at all
            Case{{"/LOG="}, "/LOG="},            // no file
            Case{{"/BACKUP=2"}, "/BACKUP=2"},    // neither 0 nor 1
-           Case{{"/D=a", "/D=b"}, "/D=b"},      // which one?
-           Case{{"/LOG=a", "/LOG=b"}, "/LOG=b"},
+           Case{{"/D=a", "/D=b"}, "/D=b", "/D"},  // which one?
+           Case{{"/LOG=a", "/LOG=b"}, "/LOG=b", "/LOG"},
+           Case{{"/D=a", "/X", "/D=b"}, "/X"},
            Case{{"/Y", "/Z"}, "/Y"},
        }) {
-    EXPECT_EQ(ParseArguments(arguments).BadArgument, bad) << bad;
+    const CommandLine line = ParseArguments(arguments);
+    EXPECT_EQ(line.BadArgument, bad) << bad;
+    EXPECT_EQ(line.RepeatedSwitch, repeated) << bad;
   }
   CommandLine line = ParseArguments(Arguments{"/S", "/oops", "/LOG=run.log"});
   EXPECT_EQ(line.BadArgument, "/oops");

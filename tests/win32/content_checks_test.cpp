@@ -4,6 +4,7 @@
 // the promised one never stays unnoticed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ std::vector<uint8_t> LastByteFlipped(std::vector<uint8_t> hash) {
 
 std::string Heading(const std::string& name, int index) {
   return "{white}Updating [{lilac}" + name + "{white}]  ...  <progress " + std::to_string(index) + "><refresh>";
+}
+
+// The line for a target whose content is Found where the item expects the hash Expected: the
+// first three bytes of each hash, written out, are enough to tell versions apart.
+std::string OtherVersion(std::string_view found, const std::vector<uint8_t>& expected) {
+  const auto first_bytes = [](const std::vector<uint8_t>& hash) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", hash[0], hash[1], hash[2]);
+    return std::string(text);
+  };
+  return "{red}The file is not the expected version: found SHA-256 " + first_bytes(HashOf(found)) +
+         "\x85, expected " + first_bytes(expected) + "\x85\r\n";
 }
 
 constexpr const char* kOk = "{white}OK\r\n";
@@ -152,10 +165,11 @@ TEST_F(ContentChecksTest, ATargetOfAnotherVersionIsSkippedUntouched) {
   // The expected version is changed.
   Add({.OriginName = "data.bin", .Action = ActionReplaceFile, .SourceHash = v1}, Bytes("version 2"));
 
-  const std::string other = "{red}The file is not the expected version\r\n";
+  const std::string other = OtherVersion("version 1, changed by the user", HashOf("version 1"));
   const std::string transcript = Run();
   EXPECT_NE(transcript.find(Heading("app.exe", 0) + other + Heading("app.exe", 1) + other + Heading("app.exe", 2) +
-                            other + Heading("missing.bin", 3) + other + Heading("data.bin", 4) + other +
+                            other + Heading("missing.bin", 3) + "{red}The file is not the expected version\r\n" +
+                            Heading("data.bin", 4) + OtherVersion("version 1", LastByteFlipped(HashOf("version 1"))) +
                             Heading("data.bin", 5) + kOk),
             std::string::npos)
       << transcript;
@@ -339,7 +353,7 @@ TEST_F(ContentChecksTest, ADeltaRebuildsItsTargetOrLeavesItAsItWas) {
   AddDelta({.OriginName = "missing.exe", .SourceHash = source, .ResultHash = result}, v1, v2);
   const std::string damaged = std::string(kSkipped) + "The update data is damaged\r\n";
   const std::string transcript = Run();
-  EXPECT_NE(transcript.find(Heading("app.exe", 0) + "{red}The file is not the expected version\r\n" +
+  EXPECT_NE(transcript.find(Heading("app.exe", 0) + OtherVersion(v1, HashOf("version 0")) +
                             Heading("app.exe", 1) + damaged + Heading("app.exe", 2) + damaged +
                             Heading("app.exe", 3) + damaged + Heading("app.exe", 4) + damaged +
                             Heading("missing.exe", 5) + "{red}not found in "),
@@ -355,8 +369,11 @@ TEST_F(ContentChecksTest, RussianTextsAreTheInterfacesOwn) {
   Add({.OriginName = "app.exe", .Action = ActionReplaceFile, .SourceHash = Keep(HashOf("other"))}, Bytes("v2"));
   Add({.OriginName = "app.exe", .Action = ActionReplaceFile, .ResultHash = Keep(HashOf("other"))}, Bytes("v2"));
   const std::string transcript = Run();
-  EXPECT_NE(transcript.find("]  ...  <progress 0><refresh>{red}" + std::string("файл не той версии, что ожидалась"_cp1251) +
-                            "\r\n"),
+  const std::string other = OtherVersion("version 1", HashOf("other"));
+  EXPECT_NE(transcript.find("]  ...  <progress 0><refresh>{red}" +
+                            std::string("файл не той версии, что ожидалась: найден SHA-256 "_cp1251) +
+                            other.substr(other.find("SHA-256 ") + 8, 7) +
+                            std::string(", ожидался "_cp1251) + other.substr(other.rfind("expected ") + 9)),
             std::string::npos)
       << transcript;
   EXPECT_NE(transcript.find("{red}" + std::string("пропущен из-за ошибки: данные обновления повреждены"_cp1251) + "\r\n"),

@@ -216,9 +216,9 @@ TEST_F(FaultTest, AFolderWhereAFileIsExpectedIsSkippedAndKept) {
   }
   const std::wstring folder = Wide(product_.Path());
   RunFaults({
-      // The patches look for a file and find none: the folder does not count.
-      {items[0], L"not found in " + folder},
-      {items[1], L"not found in " + folder},
+      // The patches look for a file and find a folder, and say so.
+      {items[0], Cannot(L"Cannot open file", "dir-resources.exe", kFolderInTheWay)},
+      {items[1], Cannot(L"Cannot open file", "dir-patched.bin", kFolderInTheWay)},
       // No administrator hint: rights would not help.
       {items[2], Cannot(L"Cannot replace file", "dir-replaced.bin", kFolderInTheWay)},
       {items[3], Cannot(L"Cannot delete file", "dir-deleted.bin", kFolderInTheWay)},

@@ -152,6 +152,10 @@ TEST_F(SilentTest, BadArgumentsEndWith1AndTheMessageInTheLogFile) {
   EXPECT_EQ(RunSilently("/S /BACKUP=2 " + LogSwitch()), 1u);
   EXPECT_EQ(LogFileLines(LogPath()),
             (std::vector<std::wstring>{L"Invalid command-line argument: /BACKUP=2", L"Start with /? to see the arguments."}));
+  EXPECT_EQ(RunSilently("/S /D=C:\\ " + LogSwitch() + " /D=C:\\Windows\\"), 1u);
+  EXPECT_EQ(LogFileLines(LogPath()),
+            (std::vector<std::wstring>{L"Invalid command-line argument: /D=C:\\Windows\\", L"/D may be given only once.",
+                                       L"Start with /? to see the arguments."}));
   EXPECT_FALSE(Updated());
   // A log file that cannot be made is a bad argument too.
   EXPECT_EQ(RunSilently("/S \"/LOG=" + product_.Path() + "no folder\\update.log\""), 1u);

@@ -98,7 +98,8 @@ TEST_F(UpdateRunTest, EachFailedItemIsLoggedInRedAndTheRunGoesOn) {
   const std::string skipped = "{red} has been skipped, error: ";
   std::string expected = Opening(9);
   expected += Heading("missing.bin", 0) + "{red}not found in " + folder_.Path() + "\r\n";
-  expected += Heading("folder.bin", 1) + "{red}not found in " + folder_.Path() + "\r\n";
+  expected += Heading("folder.bin", 1) + skipped + "Cannot open file \"" + File("folder.bin") +
+              "\". A folder of that name is in the way\r\n";
   expected += Heading("five.bin", 2) + "{red}wrong file size 5 need 6\r\n";
   // A size check on a missing target finds no file, not one of size 0.
   expected += Heading("absent.txt", 3) + "{red}not found in " + folder_.Path() + "\r\n";
