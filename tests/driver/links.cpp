@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "driver/driver.h"
+
 namespace sfx::test {
 namespace {
 
@@ -31,6 +33,23 @@ std::string UnixPath(const std::string& path) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// Starts a host program under Wine (given by its path on drive Z:) and waits for Wine's part of
+// it; the exit code Wine reports for it says nothing, so callers look at what it did.
+std::string StartHostProgram(const std::string& command) {
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return "cannot start " + command + ": code " + std::to_string(GetLastError());
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return {};
+}
+
 }  // namespace
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
@@ -45,23 +64,20 @@ std::string MakeSymbolicLink(const std::string& link, const std::string& target,
   const std::string unix_link = UnixPath(link);
   const std::string unix_target = UnixPath(target);
   if (unix_link.empty() || unix_target.empty()) return "Wine gives no host path for " + link + " or " + target;
-  // Wine starts a host program given by its path on drive Z:.
-  std::string command = "Z:\\bin\\ln -s " + Quoted(unix_target) + " " + Quoted(unix_link);
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return "cannot start the host's ln: code " + std::to_string(GetLastError());
+  if (std::string why = StartHostProgram("Z:\\bin\\ln -s " + Quoted(unix_target) + " " + Quoted(unix_link));
+      !why.empty()) {
+    return why;
   }
-  WaitForSingleObject(process.hProcess, 30000);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  // The exit code Wine reports for a host program says nothing: the link is there or not.
   for (int i = 0; i < 100 && GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
   if (GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES) return "the host's ln made no link at " + link;
   return {};
+}
+
+void RemoveFolderTreeWithLinks(const std::string& folder) {
+  const std::string unix_folder = UnderWine() ? UnixPath(folder) : std::string();
+  if (unix_folder.empty()) return RemoveFolderTree(folder);
+  if (!StartHostProgram("Z:\\bin\\rm -rf " + Quoted(unix_folder)).empty()) return;
+  for (int i = 0; i < 600 && GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
 }
 
 }  // namespace sfx::test

@@ -12,4 +12,9 @@ bool UnderWine();
 // needs the right to create links. Empty on success, else why there is none.
 std::string MakeSymbolicLink(const std::string& link, const std::string& target, bool folder);
 
+// Removes Folder (ending with a backslash) with everything in it, a symbolic link as the link
+// itself. Wine 8 deletes a link's target and leaves the link when asked to delete the link, so
+// under Wine the host's rm removes the folder.
+void RemoveFolderTreeWithLinks(const std::string& folder);
+
 }  // namespace sfx::test
