@@ -146,17 +146,63 @@ void FinishCommit(const RunJournal& journal, const std::vector<CommitFiles>& fil
   }
 }
 
+namespace {
+
+// A change is in place when its target went aside (where one stood) and its new file came in;
+// a deletion, when its target went aside. A target that no longer passes its checks (a link put
+// at its name since) is not: the old version, which the run checked, goes back.
+bool InPlace(const std::string& destination, const JournalEntry& entry) {
+  try {
+    const ContainedTarget target = TargetOf(destination, entry);
+    const bool new_in = entry.NewName.empty() ? !Exists(target)
+                                              : !Exists(Beside(destination, target, entry.NewName)) && Exists(target);
+    return new_in && (entry.OldName.empty() || Exists(Beside(destination, target, entry.OldName)));
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+// False when what stands at Target's name leads outside the destination.
+bool PassesItsChecks(const ContainedTarget& target) {
+  try {
+    DWORD error = 0;
+    target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error);
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+// Puts Entry's target back to its old version: its new file goes (or, where no file stood, what
+// came in), and the file moved aside comes back.
+void PutBack(const std::string& destination, const JournalEntry& entry) {
+  const ContainedTarget target = TargetOf(destination, entry);
+  const bool had_old = !entry.OldName.empty();
+  if (!entry.NewName.empty()) {
+    const ContainedTarget fresh = Beside(destination, target, entry.NewName);
+    if (Exists(fresh)) {
+      DeleteTarget(fresh);
+    } else if (!had_old && PassesItsChecks(target)) {
+      // The new file came in where no file stood (or never came, and nothing is there). Where
+      // one stood, the old file moving back below replaces it. A link put at the name since is
+      // not ours to remove.
+      DeleteTarget(target);
+    }
+  }
+  if (had_old) {
+    const ContainedTarget old = Beside(destination, target, entry.OldName);
+    if (std::optional<OpenedFile> file = OpenToMove(old)) Move(old, *file, target.Name(), true);
+  }
+}
+
+}  // namespace
+
 Settled SettleRunJournal(const std::string& destination, const RunJournal& journal) {
   bool in_place = journal.Committed == 1;
   if (!in_place) {
     in_place = true;
     for (const JournalEntry& entry : journal.Entries) {
-      const ContainedTarget target = TargetOf(destination, entry);
-      // A change is in place when its target went aside (where one stood) and its new file
-      // came in; a deletion, when its target went aside.
-      const bool new_in = entry.NewName.empty() ? !Exists(target)
-                                                : !Exists(Beside(destination, target, entry.NewName)) && Exists(target);
-      if (!new_in || (!entry.OldName.empty() && !Exists(Beside(destination, target, entry.OldName)))) {
+      if (!InPlace(destination, entry)) {
         in_place = false;
         break;
       }
@@ -177,26 +223,18 @@ Settled SettleRunJournal(const std::string& destination, const RunJournal& journ
     }
     return Settled::NewVersion;
   }
-  // Back to the old version, the last change first.
+  // Back to the old version, the last change first. An entry that cannot be put back (a link
+  // put at its target's name since) does not keep the others from going back; its failure is
+  // raised at the end.
+  std::optional<Error> first_failure;
   for (auto entry = journal.Entries.rbegin(); entry != journal.Entries.rend(); ++entry) {
-    const ContainedTarget target = TargetOf(destination, *entry);
-    const bool had_old = !entry->OldName.empty();
-    const std::optional<ContainedTarget> old =
-        had_old ? std::optional<ContainedTarget>(Beside(destination, target, entry->OldName)) : std::nullopt;
-    if (!entry->NewName.empty()) {
-      const ContainedTarget fresh = Beside(destination, target, entry->NewName);
-      if (Exists(fresh)) {
-        DeleteTarget(fresh);
-      } else if (!had_old) {
-        // The new file came in where no file stood (or never came, and nothing is there). Where
-        // one stood, the old file moving back below replaces it.
-        DeleteTarget(target);
-      }
-    }
-    if (old) {
-      if (std::optional<OpenedFile> file = OpenToMove(*old)) Move(*old, *file, target.Name(), true);
+    try {
+      PutBack(destination, *entry);
+    } catch (const Error& failure) {
+      if (!first_failure) first_failure = failure;
     }
   }
+  if (first_failure) throw *first_failure;
   return Settled::OldVersion;
 }
 

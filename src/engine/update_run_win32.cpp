@@ -317,6 +317,16 @@ class UpdateRun {
     }
     display_.LogLine({}, White);
     const bool changed = ready && !failure;
+    if (journal_left_) {
+      display_.LogLine(Pick("Обновление не удалось ни завершить, ни отменить: при следующем запуске программа "
+                            "обновления вернёт все его файлы к одной версии."_cp1251,
+                            "The update could be neither completed nor undone: the next start of the installer "
+                            "puts all its files back to one version."),
+                       Red);
+      display_.SetProgress(0);
+      display_.RefreshPage();
+      return update_.Items.size();
+    }
     if (changed) {
       display_.LogLine(Pick("Файлы успешно обновлены !"_cp1251, "Update installed successfully !"), White);
       for (const PreparedItem& item : prepared) {
@@ -408,10 +418,15 @@ class UpdateRun {
     try {
       old = CommitRunJournal(journal, files, moved_);
     } catch (...) {
-      // Let go of the new files not moved, which removes them; then every file goes back.
+      // Let go of the new files not moved, which removes them; then every file goes back. What
+      // cannot go back now stays in the journal, which the next run settles first.
       for (PreparedItem& item : prepared) item.File.reset();
-      SettleRunJournal(destination, journal);
-      RemoveRunJournal(destination);
+      try {
+        SettleRunJournal(destination, journal);
+        RemoveRunJournal(destination);
+      } catch (const Error&) {
+        journal_left_ = true;
+      }
       throw;
     }
     for (PreparedItem& item : prepared) {
@@ -535,6 +550,7 @@ class UpdateRun {
   bool hinted_elevation_ = false;
   std::string target_path_;  // the current item's target, once resolved
   bool retry_ = false;       // the user asked to try the current item again
+  bool journal_left_ = false;  // a failed commit could not be undone: the journal stays
 };
 
 }  // namespace
