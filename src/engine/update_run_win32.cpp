@@ -187,7 +187,10 @@ class UpdateRun {
                          Red);
         return false;
       }
-      return Skip(*failure);
+      Skip(*failure);
+      // Tried again, the item is the first on its file once more, and copies it again.
+      if (retry_ && backed_up) FailureOf([&] { ForgetBackup(*contained); });
+      return false;
     }
     display_.LogLine(MixedText::Ui("OK"), White);
     return true;
@@ -362,13 +365,15 @@ class UpdateRun {
     const bool changes = item.Action == ActionResourcePatch || item.Action == ActionBytePatch ||
                          item.Action == ActionReplaceFile || item.Action == ActionRebuildFile ||
                          (item.Action == ActionDeleteFile && ready.TargetExists);
+    std::optional<FileIdentity> changed;
     if (changes && ready.TargetExists) {
       // One change to a file per run: the next item would have to start from a result not yet
       // in place.
       DWORD error = 0;
       std::optional<OpenedFile> file = target.Open(DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error);
       if (!file) ThrowFileFailure("Cannot replace file", target.Path(), target.LongPath(), error, DELETE);
-      if (!changed_.insert(file->Identity()).second) {
+      changed = file->Identity();
+      if (changed_.contains(*changed)) {
         ThrowFileRefusal("Cannot replace file", target.Path(), "An earlier item changes the same file");
       }
       if (file->IsReadOnly()) ThrowFileRefusal("Cannot replace file", target.Path(), kReadOnly);
@@ -399,6 +404,8 @@ class UpdateRun {
       default:
         break;  // no action: the item only checks its target
     }
+    // Only once the item is ready: one that fails and is tried again is no earlier item.
+    if (changed) changed_.insert(*changed);
   }
 
   void Commit(std::vector<PreparedItem>& prepared) {
@@ -496,6 +503,13 @@ class UpdateRun {
         break;
       default:
         break;  // no action: the item only checks its target
+    }
+  }
+
+  void ForgetBackup(const ContainedTarget& target) {
+    DWORD error = 0;
+    if (std::optional<OpenedFile> file = target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error)) {
+      backed_up_.erase(file->Identity());
     }
   }
 

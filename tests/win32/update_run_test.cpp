@@ -209,24 +209,45 @@ TEST_F(UpdateRunTest, ReadOnlyFilesFoldersAndFilesInUseAreSaidAsSuchWithoutTheAd
 // item fails with the hint to close the program. Wine's Restart Manager names no program, so
 // the question names the file alone.
 TEST_F(UpdateRunTest, AFileInUseIsTriedAgainWhenTheUserSaysSo) {
+  constexpr DWORD kNoSharing = 0;
+  // A program that lets others read the file (a backup can copy it) and delete it (an
+  // all-or-nothing run can move it aside), but not write it: a byte patch's copy then finds the
+  // file in use only after the run has noted it as changed, which a second try must not hold
+  // against it.
+  constexpr DWORD kReadAndDelete = FILE_SHARE_READ | FILE_SHARE_DELETE;
+  const std::string preparing = "{white}Preparing [{lilac}a.txt{white}]  ...  <progress 0><refresh>{white}ready\r\n";
   const struct {
     const char* why;
     uint8_t all_or_nothing;
+    uint8_t backup;
+    int32_t action;
+    DWORD sharing;  // what the program holding the file lets others do
     bool retry;
     std::string after_question;  // what the run logs after the question
   } cases[] = {
-      {"item by item", 0, true, Heading("a.txt", 0) + "{white}OK\r\n"},
-      {"all or nothing", 1, true, "{white}Preparing [{lilac}a.txt{white}]  ...  <progress 0><refresh>{white}ready\r\n"},
-      {"item by item, not again", 0, false,
+      {"item by item", 0, 0, ActionReplaceFile, kNoSharing, true, Heading("a.txt", 0) + "{white}OK\r\n"},
+      {"all or nothing", 1, 0, ActionReplaceFile, kNoSharing, true, preparing},
+      {"item by item, a backup made before the file was found in use", 0, 1, ActionBytePatch, kReadAndDelete, true,
+       Heading("a.txt", 0) + "{white}OK\r\n"},
+      {"all or nothing, a byte patch", 1, 1, ActionBytePatch, kReadAndDelete, true, preparing},
+      {"item by item, not again", 0, 0, ActionReplaceFile, kNoSharing, false,
        "{red}The file is in use by another program: close that program and start the update again.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     update_.Items.clear();
     update_.AllOrNothing = c.all_or_nothing;
+    update_.Backup = c.backup;
+    DeleteFileA(File("a.txt.bak").c_str());
     WriteFileBytes(File("a.txt"), Bytes("old"));
-    UniqueHandle held(CreateFileA(File("a.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    Add({.OriginName = "a.txt", .Action = ActionReplaceFile}, Bytes("new"));
+    UniqueHandle held(
+        CreateFileA(File("a.txt").c_str(), GENERIC_READ, c.sharing, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (c.action == ActionReplaceFile) {
+      Add({.OriginName = "a.txt", .Action = ActionReplaceFile}, Bytes("new"));
+    } else {
+      Add({.OriginName = "a.txt", .Action = ActionBytePatch},
+          WriteBytePatch({.NewLength = 3, .PatchMode = 1, .Records = {{.Offset = 0, .Bytes = {'n', 'e', 'w'}}}}));
+    }
     int asked = 0;
     answer_ = [&] {
       ++asked;
@@ -240,6 +261,9 @@ TEST_F(UpdateRunTest, AFileInUseIsTriedAgainWhenTheUserSaysSo) {
                                  "\" is in use by another program.\r\nClose that program, then click Retry.>";
     EXPECT_NE(transcript.find(question + c.after_question), std::string::npos) << transcript;
     EXPECT_EQ(ReadFileBytes(File("a.txt")), Bytes(c.retry ? "new" : "old"));
+    if (c.backup == 1) {
+      EXPECT_EQ(ReadFileBytes(File("a.txt.bak")), Bytes("old"));
+    }
   }
 }
 
