@@ -35,6 +35,7 @@ class RestartManager {
     DWORD session = 0;
     WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
     if (start_(&session, 0, key) != ERROR_SUCCESS) return holders;
+    const SessionEnd ends{end_, session};
     LPCWSTR files[] = {path.c_str()};
     if (register_(session, 1, files, 0, nullptr, 0, nullptr) == ERROR_SUCCESS) {
       // The list can grow between asking for its length and reading it: ask again then.
@@ -52,11 +53,20 @@ class RestartManager {
         holders.resize(needed);
       }
     }
-    end_(session);
     return holders;
   }
 
  private:
+  // Ends a session however the listing ends.
+  struct SessionEnd {
+    SessionEnd(decltype(&RmEndSession) end_session, DWORD started) : end(end_session), session(started) {}
+    ~SessionEnd() { end(session); }
+    decltype(&RmEndSession) end;
+    DWORD session;
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
+  };
+
   template <typename Pointer>
   Pointer Function(const char* name) const {
     return reinterpret_cast<Pointer>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
