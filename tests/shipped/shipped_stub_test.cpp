@@ -38,6 +38,17 @@ std::vector<uint8_t> Signed(std::vector<uint8_t> program) {
   return program;
 }
 
+// The size of the resource that the updates here add to tool.exe (type 10, name 7) in the
+// program at Path; 0 when it has none.
+DWORD AddedResourceSize(const std::string& path) {
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return 0;
+  HRSRC added = FindResourceA(module, MAKEINTRESOURCEA(7), MAKEINTRESOURCEA(10));
+  const DWORD size = added != nullptr ? SizeofResource(module, added) : 0;
+  FreeLibrary(module);
+  return size;
+}
+
 bool IsI386Program(std::span<const uint8_t> file) {
   if (file.size() < 0x40) return false;
   const uint32_t signature = GetU32(file, 0x3C);
@@ -126,14 +137,7 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
   EXPECT_EQ(Occurrences(patched, overlay_tail), 1u);
   EXPECT_EQ(PeHeaders(patched).Directory(kPeCertificateDirectory),
             (PeDataDirectory{.Rva = static_cast<uint32_t>(patched.size() - kTableSize), .Size = kTableSize}));
-  HMODULE module = LoadLibraryExA(Product("tool.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr);
-  HRSRC added = FindResourceA(module, MAKEINTRESOURCEA(7), MAKEINTRESOURCEA(10));
-  EXPECT_NE(added, nullptr);
-  if (added != nullptr) {
-    EXPECT_EQ(SizeofResource(module, added), 20'000u);
-  }
-  FreeLibrary(module);
+  EXPECT_EQ(AddedResourceSize(Product("tool.exe")), 20'000u) << "the resource patch did not add its resource";
 
   EXPECT_EQ(FolderNames(product_.Path()),
             (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "run.exe",
@@ -171,14 +175,7 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
   EXPECT_EQ(ReadFileBytes(Product("readme.txt.bak")), Bytes("version 1"));
   EXPECT_EQ(ReadFileBytes(Product("old.log.bak")), Bytes("log"));
   EXPECT_EQ(ReadFileBytes(Product("tool.exe.bak")), tool);
-  HMODULE module = LoadLibraryExA(Product("tool.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(module, nullptr);
-  HRSRC added = FindResourceA(module, MAKEINTRESOURCEA(7), MAKEINTRESOURCEA(10));
-  EXPECT_NE(added, nullptr);
-  if (added != nullptr) {
-    EXPECT_EQ(SizeofResource(module, added), 20'000u);
-  }
-  FreeLibrary(module);
+  EXPECT_EQ(AddedResourceSize(Product("tool.exe")), 20'000u) << "the resource patch did not add its resource";
   EXPECT_EQ(FolderNames(product_.Path()),
             (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "tool.exe",
                                    "tool.exe.bak"}))

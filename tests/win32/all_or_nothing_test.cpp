@@ -28,6 +28,16 @@ namespace {
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
+// The files of Folder (ending in a backslash) and their contents.
+std::map<std::string, std::string> ContentsOf(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : FolderNames(folder)) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(folder + name);
+    contents[name] = std::string(bytes.begin(), bytes.end());
+  }
+  return contents;
+}
+
 std::vector<uint8_t> HashOf(std::string_view text) {
   const Sha256Digest digest = Sha256OfBytes(Bytes(text));
   return {digest.begin(), digest.end()};
@@ -61,14 +71,7 @@ class AllOrNothingTest : public UpdateRunFixture {
   std::span<const uint8_t> Keep(std::vector<uint8_t> hash) { return data_.emplace_back(std::move(hash)); }
 
   // The destination's files and their contents.
-  std::map<std::string, std::string> Contents() const {
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : FolderNames(folder_.Path())) {
-      const std::vector<uint8_t> bytes = ReadFileBytes(File(name));
-      contents[name] = std::string(bytes.begin(), bytes.end());
-    }
-    return contents;
-  }
+  std::map<std::string, std::string> Contents() const { return ContentsOf(folder_.Path()); }
   std::map<std::string, std::string> OldVersion() const { return {old_.begin(), old_.end()}; }
   std::map<std::string, std::string> NewVersion() const {
     return {{"app.exe", new_.at("app.exe")}, {"readme.txt", new_.at("readme.txt")}, {"added.dll", new_.at("added.dll")}};
@@ -227,14 +230,7 @@ class KilledCommitTest : public InstallerFixture {
     return program.WaitForExit(30000).value_or(999);
   }
 
-  std::map<std::string, std::string> Contents() const {
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : FolderNames(product_.Path())) {
-      const std::vector<uint8_t> bytes = ReadFileBytes(Product(name));
-      contents[name] = std::string(bytes.begin(), bytes.end());
-    }
-    return contents;
-  }
+  std::map<std::string, std::string> Contents() const { return ContentsOf(product_.Path()); }
 
   const std::map<std::string, std::string> kOld{{"app.exe", "app 1"}, {"lib.dll", "lib 1"}, {"gone.txt", "gone"}};
   const std::map<std::string, std::string> kNew{{"app.exe", "app 2"}, {"lib.dll", "lib 2"}, {"added.txt", "added"}};
