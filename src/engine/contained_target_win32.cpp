@@ -56,8 +56,17 @@ std::wstring WithoutTrailingBackslash(std::wstring path) {
   return path;
 }
 
-bool IsLink(const BY_HANDLE_FILE_INFORMATION& info, const std::wstring& path) {
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+// Only a name surrogate sends its name somewhere else: a symbolic link, a junction, or a tag of
+// that kind we do not know. The other reparse points are the file itself, kept in another form
+// by a filter of the system (compressed, deduplicated, a cloud placeholder).
+bool IsNameSurrogate(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof(tag))) return true;
+  return IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
+bool IsLink(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, const std::wstring& path) {
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return IsNameSurrogate(handle);
   // Wine shows a Unix symbolic link's reparse attribute to a call by name only.
   DWORD attributes = GetFileAttributesW(Long(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -141,7 +150,7 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
 bool ContainedTarget::CheckFolder(HANDLE folder, const std::wstring& path) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(folder, &info)) ThrowLastSystemError();
-  if (IsLink(info, path)) Refuse();
+  if (IsLink(folder, info, path)) Refuse();
   if (!LeadsBelow(folder)) Refuse();
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
@@ -157,7 +166,7 @@ bool ContainedTarget::LeadsBelow(HANDLE handle) const {
 void ContainedTarget::Check(HANDLE file, const std::wstring& path) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) ThrowLastSystemError();
-  if (IsLink(info, path)) Refuse();
+  if (IsLink(file, info, path)) Refuse();
   if (!LeadsBelow(file)) Refuse();
 }
 
@@ -197,6 +206,20 @@ std::optional<OpenedFile> ContainedTarget::Open(DWORD access, DWORD share, DWORD
   }
   Check(opened.Handle.Get(), path);
   if (!GetFileInformationByHandle(opened.Handle.Get(), &opened.Info)) ThrowLastSystemError();
+  if ((opened.Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // Opened as itself, a file that a filter keeps in another form reads as that form. Opened
+    // anew through the filter, it must be the very file that was checked.
+    const FileIdentity checked = opened.Identity();
+    opened.Handle = UniqueHandle(
+        CreateFileW(Long(path).c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened.Handle) {
+      error = GetLastError();
+      return std::nullopt;
+    }
+    if (!GetFileInformationByHandle(opened.Handle.Get(), &opened.Info)) ThrowLastSystemError();
+    if (opened.Identity() != checked) Refuse();
+    Check(opened.Handle.Get(), path);
+  }
   error = 0;
   return opened;
 }

@@ -61,6 +61,8 @@ class ContainedTarget {
   void CreateFolders();
 
   // Opens the target itself without following a link at its name, and checks where it leads.
+  // A file that a filter of the system keeps in another form (compressed, deduplicated, a cloud
+  // placeholder) is opened through the filter, and must be the file that was checked.
   // Nothing, with the system's code in Error, when it cannot be opened.
   std::optional<OpenedFile> Open(DWORD access, DWORD share, DWORD& error) const;
 

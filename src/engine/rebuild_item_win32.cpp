@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 
 #include "base/error.h"
@@ -10,14 +11,18 @@
 #include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/file_failure_win32.h"
+#include "engine/handle_file_win32.h"
 #include "package/item_data.h"
 #include "package/patch_data.h"
 
 namespace sfx {
 namespace {
 
-// The target's present content, mapped read-only through a handle of the checked target. The
-// handle lets others read but not change the file while the view is held.
+// The target's present content, read into memory through a handle of the checked target that
+// lets others read but not write while it reads; the source hash is then checked on these very
+// bytes. Read rather than
+// mapped: a mapped file on a medium that goes away (a network share) faults on whichever page
+// the decoder touches next, which no handler can turn back into a failure of this item.
 class OldContent {
  public:
   explicit OldContent(const ContainedTarget& target) {
@@ -27,27 +32,16 @@ class OldContent {
     // Checked against the source hash a moment ago; one that has grown past what a delta can
     // come from is not the file it was made for.
     if (file->IsFolder() || file->Size() > kLargestItemData) ThrowDamagedData();
-    file_ = std::move(file->Handle);
-    const auto size = static_cast<std::size_t>(file->Size());
-    if (size == 0) return;  // an empty file cannot be mapped, and has nothing to map
-    mapping_ = UniqueHandle(CreateFileMappingW(file_.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-    if (!mapping_) ThrowFileFailure("Cannot read file", target.Path(), target.LongPath(), GetLastError(), GENERIC_READ);
-    view_ = static_cast<const uint8_t*>(MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, size));
-    if (view_ == nullptr) ThrowFileFailure("Cannot read file", target.Path(), target.LongPath(), GetLastError(), GENERIC_READ);
-    size_ = size;
+    size_ = static_cast<std::size_t>(file->Size());
+    bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size_);
+    // A file cut short underneath ends early: "Stream read error".
+    HandleFile(file->Handle.Get()).ReadAt(0, {bytes_.get(), size_});
   }
-  ~OldContent() {
-    if (view_ != nullptr) UnmapViewOfFile(view_);
-  }
-  OldContent(const OldContent&) = delete;
-  OldContent& operator=(const OldContent&) = delete;
 
-  std::span<const uint8_t> Bytes() const { return {view_, size_}; }
+  std::span<const uint8_t> Bytes() const { return {bytes_.get(), size_}; }
 
  private:
-  UniqueHandle file_;
-  UniqueHandle mapping_;
-  const uint8_t* view_ = nullptr;
+  std::unique_ptr<uint8_t[]> bytes_;
   std::size_t size_ = 0;
 };
 

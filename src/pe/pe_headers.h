@@ -73,6 +73,7 @@ class PeHeaders {
   // File offsets of the header fields that an editor of the file rewrites.
   // They lie in the headers, so inside the file.
   uint64_t NumberOfSectionsOffset() const { return coff_offset_ + 2; }
+  uint64_t CharacteristicsOffset() const { return coff_offset_ + 18; }
   uint64_t SizeOfInitializedDataOffset() const { return optional_offset_ + 8; }
   uint64_t SizeOfImageOffset() const { return optional_offset_ + 56; }
   uint64_t CheckSumOffset() const { return optional_offset_ + 64; }

@@ -272,6 +272,11 @@ TEST(InstallerIdentity, TheInstallerCarriesTheVendorsIconAndVersionInsteadOfTheS
   EXPECT_NE(IdentityListing(resources).find("Icon MAINICON: 32x32 32-bit, 16x16 32-bit\n"), std::string::npos)
       << IdentityListing(resources);
 
+  // Started from a share or a removable disk, the loader copies the whole image first.
+  const PeImage image_of_installer(installer);
+  EXPECT_EQ(GetU16(installer, image_of_installer.CharacteristicsOffset()),
+            GetU16(stub, PeImage(stub).CharacteristicsOffset()) | 0x0C00);
+
   // Without them, the stub's own icon stays as it was.
   const std::vector<uint8_t> plain = Installer(stub, package);
   const ResourceList stub_resources = ReadResources(PeImage(stub));

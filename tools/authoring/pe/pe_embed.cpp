@@ -15,6 +15,8 @@ constexpr char kResourceSectionName[8] = {'.', 'r', 's', 'r', 'c'};
 // Tools that find the resources by section name would otherwise read the old ones.
 constexpr char kOldResourceSectionName[8] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 'c'};
 constexpr uint64_t kLimit32 = 0xFFFFFFFFu;
+constexpr uint16_t kRunFromSwapOnRemovable = 0x0400;  // IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP
+constexpr uint16_t kRunFromSwapOnNetwork = 0x0800;    // IMAGE_FILE_NET_RUN_FROM_SWAP
 // The resource section starts on a page boundary in the file, whatever the file alignment.
 // A loader that maps sections straight from the file (Wine does, with mmap) can only do so
 // at a page-aligned file offset; anywhere else Wine reads the whole section into memory
@@ -231,7 +233,15 @@ void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> pack
   ResourceList resources = ReadResources(PeImage(stub));
   PutIdentity(resources, identity);
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named("LR4"), .Data = package});
-  WritePeWithResources(stub, resources, sink);
+  // The package is read where the loader maps it. Started from a network share or a removable
+  // disk that goes away, a page of it that is not yet read would fault in the middle of an
+  // item: these flags have the loader copy the whole image to the swap file first. From a local
+  // disk the image is mapped as before.
+  std::vector<uint8_t> runnable(stub.begin(), stub.end());
+  const std::size_t characteristics = PeImage(runnable).CharacteristicsOffset();
+  PutU16(runnable, characteristics,
+         static_cast<uint16_t>(GetU16(runnable, characteristics) | kRunFromSwapOnRemovable | kRunFromSwapOnNetwork));
+  WritePeWithResources(runnable, resources, sink);
 }
 
 std::vector<uint8_t> Installer(std::span<const uint8_t> stub, std::span<const uint8_t> package,

@@ -33,6 +33,7 @@ class PeImage {
 
   // The header fields lie in the file, which is in memory, so their offsets fit a size_t.
   std::size_t NumberOfSectionsOffset() const { return InMemory(headers_.NumberOfSectionsOffset()); }
+  std::size_t CharacteristicsOffset() const { return InMemory(headers_.CharacteristicsOffset()); }
   std::size_t SizeOfInitializedDataOffset() const { return InMemory(headers_.SizeOfInitializedDataOffset()); }
   std::size_t SizeOfImageOffset() const { return InMemory(headers_.SizeOfImageOffset()); }
   std::size_t CheckSumOffset() const { return InMemory(headers_.CheckSumOffset()); }
