@@ -3,11 +3,14 @@
 //   one-by-one  one seek and one write per record, as a plain stream applier would
 //   paged       the installer's way: each touched page read once and written back once
 //   floor       only the reading and writing back of the touched pages, nothing else
-//   undo        the installer's whole way: paged, after writing the undo record of what it
+//   flushed     paged, then the file flushed to the disk: a change in place without a record
+//   undo        the installer's whole way: flushed, after writing the undo record of what it
 //               overwrites to a new file and flushing it
-// Goals: one-by-one / paged at least 20, paged / floor at most 1.5, undo / paged at most 1.2.
-// The file sits in the page cache, so the figures show the cost of the system calls and of the
-// work between them; the flush writes the record to the disk.
+// Goals: one-by-one / paged at least 20, paged / floor at most 1.5, undo / flushed at most 1.2.
+// The file sits in the page cache, so the first figures show the cost of the system calls and
+// of the work between them; the flushes write the record and the file to the disk. The file is
+// flushed in both of the last two ways: once its undo record is removed, the new bytes must be
+// on the disk already.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +130,7 @@ int main() {
   double paged = 1e300;
   double floor = 1e300;
   double undo = 1e300;
+  double flushed = 1e300;
   uint64_t record_size = 0;
   const std::string record_path = base + ".undo";
   std::vector<uint8_t> page(sfx::kPatchPageSize);
@@ -144,6 +148,12 @@ int main() {
       if (fsync(record.Descriptor()) != 0) Fail("fsync");
       record_size = record.Length();
       pages.Write(file);
+      if (fsync(file.Descriptor()) != 0) Fail("fsync");
+    }));
+    flushed = std::min(flushed, Milliseconds([&] {
+      PosixFile file(paged_path);
+      sfx::WriteRecordsPaged(file, patch);
+      if (fsync(file.Descriptor()) != 0) Fail("fsync");
     }));
     floor = std::min(floor, Milliseconds([&] {
       PosixFile file(paged_path);
@@ -165,11 +175,12 @@ int main() {
   std::printf("  one seek and write per record   %9.1f ms\n", one_by_one);
   std::printf("  paged (best of %d)               %9.1f ms\n", kRuns, paged);
   std::printf("  floor: touched pages read+write %9.1f ms (best of %d)\n", floor, kRuns);
-  std::printf("  paged with its undo record      %9.1f ms (best of %d; the record: %.1f MiB, flushed)\n", undo, kRuns,
+  std::printf("  paged, the file flushed         %9.1f ms (best of %d)\n", flushed, kRuns);
+  std::printf("  flushed, with its undo record   %9.1f ms (best of %d; the record: %.1f MiB, flushed)\n", undo, kRuns,
               static_cast<double>(record_size) / (1 << 20));
   std::printf("  one-by-one / paged = %6.1fx   (goal: at least 20)\n", one_by_one / paged);
   std::printf("  paged / floor      = %6.2fx   (goal: at most 1.5)\n", paged / floor);
-  std::printf("  undo / paged       = %6.2fx   (goal: at most 1.2)\n", undo / paged);
+  std::printf("  undo / flushed     = %6.2fx   (goal: at most 1.2)\n", undo / flushed);
   std::printf("  same file after both ways: %s\n", same ? "yes" : "NO");
   return same ? 0 : 1;
 }

@@ -40,6 +40,9 @@ void ApplyBytePatch(const ContainedTarget& target, const TFileItem& item) {
     // Nothing is allocated from here on: a failure is the file's.
     if (io.Length() != patch.NewLength) io.SetLength(patch.NewLength);
     pages.Write(io);
+    // The record goes when the item ends: the new bytes must be on disk before, or a power
+    // cut could leave a file half-written with no record to put it back.
+    if (!FlushFileBuffers(file.Handle.Get())) ThrowLastSystemError();
   } catch (const Error& failure) {
     std::string message = FileFailureText(step, target.Path(), failure.SystemCode(), failure.Message());
     FailureCause cause = FailureCause::Unknown;

@@ -93,26 +93,51 @@ void PagedPatch::Walk(RandomAccessFile& file, StretchSink* sink, uint64_t limit)
     std::span<uint8_t> page(page_.data(), size);
     if (present > 0) file.ReadAt(page_begin, page.first(present));
     std::fill(page.begin() + static_cast<std::ptrdiff_t>(present), page.end(), uint8_t{0});
-    for (uint32_t k = start_[index]; k < start_[index + 1]; ++k) {
-      const uint32_t piece = pieces_[k];
-      if ((piece & kLongPiece) == 0) {
-        const uint32_t in_page = piece >> 8;
-        if (sink == nullptr) {
-          page[in_page] = static_cast<uint8_t>(piece);
-        } else if (in_page < size) {
-          sink->Save(page_begin + in_page, page.subspan(in_page, 1));
-        }
-      } else {
-        const LongPiece& run = long_pieces_[piece & ~kLongPiece];
-        if (sink == nullptr) {
-          std::memcpy(page.data() + run.InPage, run.Bytes, run.Length);
-        } else if (run.InPage < size) {
-          const std::size_t below = std::min<std::size_t>(run.Length, size - run.InPage);
-          sink->Save(page_begin + run.InPage, page.subspan(run.InPage, below));
-        }
+    ApplyPieces(index, page_begin, page, sink);
+    if (sink == nullptr) file.WriteAt(page_begin, page);
+  }
+}
+
+void PagedPatch::ApplyPieces(std::size_t index, uint64_t page_begin, std::span<uint8_t> page, StretchSink* sink) const {
+  const std::size_t size = page.size();
+  for (uint32_t k = start_[index]; k < start_[index + 1]; ++k) {
+    const uint32_t piece = pieces_[k];
+    if ((piece & kLongPiece) == 0) {
+      const uint32_t in_page = piece >> 8;
+      if (sink == nullptr) {
+        page[in_page] = static_cast<uint8_t>(piece);
+      } else if (in_page < size) {
+        sink->Save(page_begin + in_page, page.subspan(in_page, 1));
+      }
+    } else {
+      const LongPiece& run = long_pieces_[piece & ~kLongPiece];
+      if (sink == nullptr) {
+        std::memcpy(page.data() + run.InPage, run.Bytes, run.Length);
+      } else if (run.InPage < size) {
+        const std::size_t below = std::min<std::size_t>(run.Length, size - run.InPage);
+        sink->Save(page_begin + run.InPage, page.subspan(run.InPage, below));
       }
     }
-    if (sink == nullptr) file.WriteAt(page_begin, page);
+  }
+}
+
+void PagedPatch::WriteCopy(RandomAccessFile& from, uint64_t length, RandomAccessFile& to, std::size_t piece) {
+  const uint64_t page_bytes = page_.size();
+  const uint64_t present_end = std::min(from.Length(), length);
+  const uint64_t final_length = std::max(length, records_end_);
+  std::vector<uint8_t> buffer(static_cast<std::size_t>(std::min<uint64_t>(piece, final_length)));
+  for (uint64_t begin = 0; begin < final_length; begin += buffer.size()) {
+    const std::span<uint8_t> bytes(buffer.data(), static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), final_length - begin)));
+    const std::size_t present = begin < present_end ? static_cast<std::size_t>(std::min<uint64_t>(bytes.size(), present_end - begin)) : 0;
+    if (present > 0) from.ReadAt(begin, bytes.first(present));
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(present), bytes.end(), uint8_t{0});
+    for (uint64_t page_begin = begin; page_begin < begin + bytes.size(); page_begin += page_bytes) {
+      const auto index = static_cast<std::size_t>(page_begin >> shift_);
+      if (index + 1 >= start_.size()) break;  // no record reaches this far
+      const auto at = static_cast<std::size_t>(page_begin - begin);
+      ApplyPieces(index, page_begin, bytes.subspan(at, std::min<std::size_t>(page_.size(), bytes.size() - at)), nullptr);
+    }
+    to.WriteAt(begin, bytes);
   }
 }
 

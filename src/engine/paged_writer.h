@@ -49,6 +49,11 @@ class PagedPatch {
   // record's part in a page once, in patch order within the page. Reads each such page once.
   void ForEachOverwritten(RandomAccessFile& file, uint64_t limit, StretchSink& sink) { Walk(file, &sink, limit); }
 
+  // Writes to To (an empty file) what Write would leave in a file of From's content cut or
+  // lengthened with zeros to Length: every page, in one pass, read from From and written to To
+  // in pieces of Piece bytes (a multiple of the page size). From is not changed.
+  void WriteCopy(RandomAccessFile& from, uint64_t length, RandomAccessFile& to, std::size_t piece = 16 * kPatchPageSize);
+
  private:
   // A piece longer than one byte: a record's part in one page.
   struct LongPiece {
@@ -59,6 +64,9 @@ class PagedPatch {
 
   // Writes the pages, or only hands Sink what they hold below Limit.
   void Walk(RandomAccessFile& file, StretchSink* sink, uint64_t limit);
+  // Puts the pieces of page Index into Page, its Size bytes from Page_begin, or hands Sink what
+  // Page holds under them.
+  void ApplyPieces(std::size_t index, uint64_t page_begin, std::span<uint8_t> page, StretchSink* sink) const;
 
   int shift_ = 0;
   uint64_t records_end_ = 0;

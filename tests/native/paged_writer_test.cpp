@@ -91,6 +91,33 @@ TEST(WriteRecordsPaged, GivesTheResultOfOneWritePerRecordTouchingEachPageOnce) {
   }
 }
 
+TEST(WriteRecordsPaged, ACopyGetsWhatTheFileCutOrLengthenedThenPatchedWouldHold) {
+  std::mt19937 random(777);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t page_size = std::size_t{1} << (random() % 7);
+    std::vector<uint8_t> original(random() % 300);
+    for (auto& b : original) b = static_cast<uint8_t>(random());
+    BytePatchSource source{.NewLength = static_cast<int32_t>(random() % 400), .PatchMode = round % 2 == 0 ? 0u : 1u};
+    for (std::size_t n = random() % 30; n > 0; --n) {
+      ByteRecordSource record{.Offset = static_cast<int32_t>(random() % 500)};
+      record.Bytes.resize(source.PatchMode == 0 ? 1 : 1 + random() % 40);
+      for (auto& b : record.Bytes) b = static_cast<uint8_t>(random());
+      source.Records.push_back(record);
+    }
+    const auto data = WriteBytePatch(source);
+    const BytePatch patch = ParseBytePatch(data);
+    std::vector<uint8_t> expected = original;
+    expected.resize(static_cast<std::size_t>(source.NewLength));
+    expected = OneByOne(expected, patch.Records());
+
+    MemoryFile from(original, page_size);
+    MemoryFile to({}, page_size);
+    PagedPatch(patch, page_size).WriteCopy(from, static_cast<uint64_t>(source.NewLength), to, page_size * (1 + random() % 3));
+    ASSERT_EQ(to.Bytes(), expected) << "round " << round << " page " << page_size;
+    EXPECT_EQ(from.Bytes(), original) << "round " << round;
+  }
+}
+
 TEST(WriteRecordsPaged, PositionsAbove2GiBDoNotWrap) {
   // A file that only records where it is written: the page arithmetic near the top of the
   // 32-bit range is what is checked.
