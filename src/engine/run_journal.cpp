@@ -8,7 +8,9 @@
 namespace sfx {
 namespace {
 
-constexpr std::string_view kMagic = "sfxjrnl1";
+constexpr std::string_view kMagic = "sfxjrnl2";
+// Four lengths and the new file's identity.
+constexpr std::size_t kSmallestEntry = 4 * 4 + 8 + 4;
 constexpr std::size_t kChecksumSize = 8;
 
 [[noreturn]] void Damaged() { throw Error("The journal of an interrupted update is damaged"); }
@@ -47,6 +49,11 @@ std::vector<uint8_t> WriteRunJournal(const RunJournal& journal) {
     PutCounted(out, entry.Name);
     PutCounted(out, entry.NewName);
     PutCounted(out, entry.OldName);
+    uint8_t identity[12];
+    PutU32(identity, 0, static_cast<uint32_t>(entry.NewIndex));
+    PutU32(identity, 4, static_cast<uint32_t>(entry.NewIndex >> 32));
+    PutU32(identity, 8, entry.NewVolume);
+    out.insert(out.end(), std::begin(identity), std::end(identity));
   }
   const uint64_t checksum = Fnv1a64(out);
   for (std::size_t i = 0; i < kChecksumSize; ++i) out.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
@@ -66,15 +73,17 @@ RunJournal ReadRunJournal(std::span<const uint8_t> bytes) {
     journal.Backup = reader.ReadU8();
     journal.Committed = reader.ReadU8();
     const uint32_t count = reader.ReadU32();
-    // Every entry takes its four lengths at least: a count beyond that is damage, found before
-    // anything is allocated.
-    if (count > reader.Remaining() / 16) Damaged();
+    // Every entry takes its four lengths and an identity at least: a count beyond that is
+    // damage, found before anything is allocated.
+    if (count > reader.Remaining() / kSmallestEntry) Damaged();
     journal.Entries.resize(count);
     for (JournalEntry& entry : journal.Entries) {
       entry.Folder = reader.ReadCountedString();
       entry.Name = reader.ReadCountedString();
       entry.NewName = reader.ReadCountedString();
       entry.OldName = reader.ReadCountedString();
+      entry.NewIndex = reader.ReadU64();
+      entry.NewVolume = reader.ReadU32();
       if (!entry.NewName.empty() && !IsTemporaryName(entry.NewName)) Damaged();
       if (!entry.OldName.empty() && !IsTemporaryName(entry.OldName)) Damaged();
     }

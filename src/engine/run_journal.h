@@ -5,7 +5,7 @@
 // put every file back to one version.
 //
 //   offset  size  field
-//   0       8     "sfxjrnl1"
+//   0       8     "sfxjrnl2"
 //   8       1     backup: 1 when the old files become ".bak" copies
 //   9       1     committed: 1 once every file is in place (only the old ones are left to go)
 //   10      4     entry count, little-endian
@@ -13,7 +13,9 @@
 //                   the item's folder and file name, as the package gives them (the target is
 //                   found from them as the run found it, with the same checks),
 //                   the name of the new file beside the target (empty for a deletion),
-//                   the name that the old file is moved aside to (empty when there was none)
+//                   the name that the old file is moved aside to (empty when there was none),
+//                 then the new file's identity: its index on its volume (64-bit) and the
+//                 volume's serial number (32-bit), zeros for a deletion
 //   end-8   8     FNV-1a of everything before, little-endian
 //
 // Only names of our own making may stand for the new and the old files: a journal lies in a
@@ -30,6 +32,10 @@ struct JournalEntry {
   std::string Name;     // the item's OriginName
   std::string NewName;  // in the target's folder; empty: the target is deleted
   std::string OldName;  // in the target's folder; empty: no file stood there
+  // The new file's identity: where no file stood, going back removes the file at the target's
+  // name only when it is this one, never a file that someone else has put there since.
+  uint64_t NewIndex = 0;
+  uint32_t NewVolume = 0;
   bool operator==(const JournalEntry&) const = default;
 };
 

@@ -184,9 +184,12 @@ void PutBack(const std::string& destination, const JournalEntry& entry) {
       DeleteTarget(fresh);
     } else if (!had_old && PassesItsChecks(target)) {
       // The new file came in where no file stood (or never came, and nothing is there). Where
-      // one stood, the old file moving back below replaces it. A link put at the name since is
-      // not ours to remove.
-      DeleteTarget(target);
+      // one stood, the old file moving back below replaces it. A link put at the name since, or
+      // a file that someone else has put there, is not ours to remove.
+      const std::optional<OpenedFile> came_in = OpenToMove(target);
+      if (came_in && came_in->Identity() == FileIdentity{entry.NewVolume, entry.NewIndex}) {
+        RemoveOpened(target, *came_in);
+      }
     }
   }
   if (had_old) {

@@ -414,7 +414,11 @@ class UpdateRun {
     for (PreparedItem& item : prepared) {
       if (!item.File && !item.Deletes) continue;
       JournalEntry entry{.Folder = item.Item->Path, .Name = item.Item->OriginName};
-      if (item.File) entry.NewName = Narrow(NameOf(item.File->Path()));
+      if (item.File) {
+        entry.NewName = Narrow(NameOf(item.File->Path()));
+        entry.NewIndex = item.File->Identity().Index;
+        entry.NewVolume = item.File->Identity().Volume;
+      }
       if (item.TargetExists) entry.OldName = Narrow(ContainedTarget::FreshName(L".old"));
       journal.Entries.push_back(std::move(entry));
       files.push_back({.Target = &*item.Target, .File = item.File.get()});

@@ -14,8 +14,8 @@ namespace {
 
 const RunJournal kJournal{.Backup = 1,
                           .Committed = 1,
-                          .Entries = {{"bin", "app.exe", "sfx1a-3.tmp", "sfx1a-3.old"},
-                                      {"", "new.txt", "sfx1a-4.tmp", ""},
+                          .Entries = {{"bin", "app.exe", "sfx1a-3.tmp", "sfx1a-3.old", 0x1122334455667788u, 7},
+                                      {"", "new.txt", "sfx1a-4.tmp", "", 0xFFFFFFFF00000001u, 0xFEDCBA98u},
                                       {"", "gone.dll", "", "sfx1a-5.old"}}};
 
 std::string Failure(const RunJournal& journal) {

@@ -271,6 +271,21 @@ TEST_F(KilledCommitTest, TheNextStartLeavesEveryFileOldOrEveryFileNew) {
   // Cut before the last move the update is undone; after it, completed.
   EXPECT_EQ(outcomes, (std::set<std::string>{"new", "old"}));
 
+  // A file that someone else puts at a new file's name after the kill is theirs: going back
+  // keeps it. (Move 5 brings "added.txt" in; the deletion's move has not been made.)
+  PutOldVersion();
+  update_.Items = items;
+  SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", "5");
+  EXPECT_EQ(RunSilently("/S"), 99u);
+  SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", nullptr);
+  ASSERT_TRUE(DeleteFileA(Product("added.txt").c_str()));
+  WriteFileBytes(Product("added.txt"), Bytes("theirs"));
+  update_.Items = {};
+  EXPECT_EQ(RunSilently("/S"), 0u);
+  std::map<std::string, std::string> old_and_theirs = kOld;
+  old_and_theirs["added.txt"] = "theirs";
+  EXPECT_EQ(Contents(), old_and_theirs);
+
   // And a plain rerun after a kill finishes the job.
   PutOldVersion();
   update_.Items = items;
