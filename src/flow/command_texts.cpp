@@ -1,7 +1,6 @@
 #include "flow/command_texts.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "base/cp1251.h"
 #include "base/language.h"
@@ -10,57 +9,58 @@ namespace sfx {
 
 namespace {
 
-// A line of the usage box: a switch or an exit code and what it means. A line without a
-// meaning (a heading, a blank line) stands alone.
+// A line of the usage box: a switch or an exit code and what it means, each in Russian and in
+// English. A line without a meaning (a heading, a blank line) stands alone.
 struct UsageLine {
-  std::string Left;
-  std::string Description;
+  std::string_view LeftRussian;
+  std::string_view LeftEnglish;
+  std::string_view Russian;
+  std::string_view English;
 };
 
-std::vector<UsageLine> UsageLines() {
-  return {
-      {"/S", PickText("обновление без окон, без участия пользователя"_cp1251, "update without pages, unattended")},
-      {PickText("/D=ПАПКА"_cp1251, "/D=FOLDER"),
-       PickText("папка для установки вместо указанной в пакете"_cp1251, "destination folder instead of the package's")},
-      {"/ACCEPT", PickText("принять лицензионное соглашение (с /S)"_cp1251, "accept the license agreement (with /S)")},
-      {"/BACKUP", PickText("сохранить копии файлов перед изменением (с /S);"_cp1251,
-                       "back up the files before they are changed (with /S);")},
-      {"", PickText("/BACKUP=0 - не сохранять"_cp1251, "/BACKUP=0 makes no backups")},
-      {PickText("/LOG=ФАЙЛ"_cp1251, "/LOG=FILE"),
-       PickText("записать журнал обновления в ФАЙЛ (UTF-8)"_cp1251, "write the update log to FILE (UTF-8)")},
-      {"/?", PickText("эта справка"_cp1251, "this help")},
-      {"", ""},
-      {PickText("Код завершения с /S:"_cp1251, "Exit code with /S:"), ""},
-      {"0", PickText("все файлы обновлены"_cp1251, "every file updated")},
-      {"1", PickText("пакет не читается или неверные параметры"_cp1251, "the package cannot be read, or bad arguments")},
-      {"2", PickText("лицензионное соглашение не принято"_cp1251, "the license agreement was not accepted")},
-      {"3", PickText("файл не обновлён (ошибка или пропуск)"_cp1251, "a file was not updated (failed or skipped)")},
-      {"4", PickText("это обновление уже запущено"_cp1251, "this update is already running")},
-      {"5", PickText("папка для установки не существует"_cp1251, "the destination folder does not exist")},
-      {"6", PickText("обновление не установлено, ни один файл не изменён"_cp1251,
-                 "the update was not installed, no file was changed")},
-  };
-}
+constexpr UsageLine kUsageLines[] = {
+    {"/S", "/S", "обновление без окон, без участия пользователя"_cp1251, "update without pages, unattended"},
+    {"/D=ПАПКА"_cp1251, "/D=FOLDER", "папка для установки вместо указанной в пакете"_cp1251,
+     "destination folder instead of the package's"},
+    {"/ACCEPT", "/ACCEPT", "принять лицензионное соглашение (с /S)"_cp1251, "accept the license agreement (with /S)"},
+    {"/BACKUP", "/BACKUP", "сохранить копии файлов перед изменением (с /S);"_cp1251,
+     "back up the files before they are changed (with /S);"},
+    {"", "", "/BACKUP=0 - не сохранять"_cp1251, "/BACKUP=0 makes no backups"},
+    {"/LOG=ФАЙЛ"_cp1251, "/LOG=FILE", "записать журнал обновления в ФАЙЛ (UTF-8)"_cp1251,
+     "write the update log to FILE (UTF-8)"},
+    {"/?", "/?", "эта справка"_cp1251, "this help"},
+    {"", "", "", ""},
+    {"Код завершения с /S:"_cp1251, "Exit code with /S:", "", ""},
+    {"0", "0", "все файлы обновлены"_cp1251, "every file updated"},
+    {"1", "1", "пакет не читается или неверные параметры"_cp1251, "the package cannot be read, or bad arguments"},
+    {"2", "2", "лицензионное соглашение не принято"_cp1251, "the license agreement was not accepted"},
+    {"3", "3", "файл не обновлён (ошибка или пропуск)"_cp1251, "a file was not updated (failed or skipped)"},
+    {"4", "4", "это обновление уже запущено"_cp1251, "this update is already running"},
+    {"5", "5", "папка для установки не существует"_cp1251, "the destination folder does not exist"},
+    {"6", "6", "обновление не установлено, ни один файл не изменён"_cp1251,
+     "the update was not installed, no file was changed"},
+};
 
 }  // namespace
 
 std::string UsageCaptionText() { return PickText("Параметры командной строки"_cp1251, "Command line"); }
 
 std::string UsageText(const std::function<unsigned(std::string_view)>& tab_stops_passed) {
-  const std::vector<UsageLine> lines = UsageLines();
   // A tab moves to the next stop after the text before it, so a left column that passes one
   // stop needs one tab fewer than a short one to reach the same stop.
   unsigned column = 0;
-  for (const UsageLine& line : lines) {
-    if (!line.Description.empty()) column = std::max(column, tab_stops_passed(line.Left) + 1);
+  for (const UsageLine& line : kUsageLines) {
+    const std::string left = PickText(line.LeftRussian, line.LeftEnglish);
+    if (!line.English.empty()) column = std::max(column, tab_stops_passed(left) + 1);
   }
   std::string text;
-  for (const UsageLine& line : lines) {
-    if (&line != &lines.front()) text += "\r\n";
-    text += line.Left;
-    if (line.Description.empty()) continue;
-    text.append(column - tab_stops_passed(line.Left), '\t');
-    text += line.Description;
+  for (const UsageLine& line : kUsageLines) {
+    if (&line != &kUsageLines[0]) text += "\r\n";
+    const std::string left = PickText(line.LeftRussian, line.LeftEnglish);
+    text += left;
+    if (line.English.empty()) continue;
+    text.append(column - tab_stops_passed(left), '\t');
+    text += PickText(line.Russian, line.English);
   }
   return text;
 }

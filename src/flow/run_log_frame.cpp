@@ -1,9 +1,8 @@
 #include "flow/run_log_frame.h"
 
-#include <cstdio>
-
 #include "base/cp1251.h"
 #include "base/language.h"
+#include "base/text.h"
 
 namespace sfx {
 namespace {
@@ -12,13 +11,19 @@ MixedText Label(std::string_view russian, std::string_view english) {
   return MixedText::Ui(PickText(russian, english) + ": ");
 }
 
+// Value with zeros before it up to Width digits. IntToStr, not a printf: the installer carries
+// no printf machinery.
+std::string Padded(int value, std::size_t width) {
+  std::string digits = IntToStr(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
 }  // namespace
 
 std::string FormatLogTime(const LogTime& time) {
-  char text[32];
-  std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", time.Year, time.Month, time.Day, time.Hour,
-                time.Minute, time.Second);
-  return text;
+  return Padded(time.Year, 4) + "-" + Padded(time.Month, 2) + "-" + Padded(time.Day, 2) + " " + Padded(time.Hour, 2) +
+         ":" + Padded(time.Minute, 2) + ":" + Padded(time.Second, 2);
 }
 
 std::vector<MixedText> LogHeaderLines(const LogStart& start) {
@@ -37,9 +42,9 @@ std::vector<MixedText> LogHeaderLines(const LogStart& start) {
                                            : MixedText::System(start.Arguments)));
   const WindowsVersion& windows = start.Windows;
   lines.push_back(Label("Система"_cp1251, "System") +
-                  MixedText::Ui("Windows " + std::to_string(windows.Major) + "." + std::to_string(windows.Minor) + "." +
-                                std::to_string(windows.Build) + ", " +
-                                PickText("кодовая страница "_cp1251, "code page ") + std::to_string(start.CodePage)));
+                  MixedText::Ui("Windows " + IntToStr(windows.Major) + "." + IntToStr(windows.Minor) + "." +
+                                IntToStr(windows.Build) + ", " +
+                                PickText("кодовая страница "_cp1251, "code page ") + IntToStr(start.CodePage)));
   lines.push_back(Label("Начало"_cp1251, "Started") + MixedText::Ui(FormatLogTime(start.Started)));
   lines.emplace_back();
   return lines;
@@ -47,7 +52,7 @@ std::vector<MixedText> LogHeaderLines(const LogStart& start) {
 
 std::vector<MixedText> LogFooterLines(const LogTime& finished, unsigned exit_code) {
   return {MixedText(), Label("Окончание"_cp1251, "Finished") + MixedText::Ui(FormatLogTime(finished)),
-          Label("Код завершения"_cp1251, "Exit code") + MixedText::Ui(std::to_string(exit_code))};
+          Label("Код завершения"_cp1251, "Exit code") + MixedText::Ui(IntToStr(exit_code))};
 }
 
 }  // namespace sfx

@@ -7,6 +7,7 @@
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/program_folder_win32.h"
+#include "base/text.h"
 #include "flow/command_line.h"
 #include "flow/run_log_frame.h"
 #include "ui/display_text_win32.h"
@@ -33,7 +34,7 @@ class VersionLibrary {
 
   // The product version text of File's version information (the vendor's, as sfxpack build
   // writes it), else its fixed file version; empty when it has none.
-  std::wstring ProductVersion(const std::wstring& file) const {
+  std::string ProductVersion(const std::wstring& file) const {
     if (size_ == nullptr || info_ == nullptr || query_ == nullptr) return {};
     DWORD ignored = 0;
     const DWORD size = size_(file.c_str(), &ignored);
@@ -47,14 +48,13 @@ class VersionLibrary {
       wchar_t key[64];
       wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation[0], translation[1]);
       if (query_(data.data(), key, &value, &length) && length > 1) {
-        return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+        return Narrow(std::wstring_view(static_cast<const wchar_t*>(value), length - 1), CP_ACP);
       }
     }
     if (query_(data.data(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
       const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-      return std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(fixed->dwFileVersionMS)) +
-             L"." + std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
-             std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+      return IntToStr(HIWORD(fixed->dwFileVersionMS)) + "." + IntToStr(LOWORD(fixed->dwFileVersionMS)) + "." +
+             IntToStr(HIWORD(fixed->dwFileVersionLS)) + "." + IntToStr(LOWORD(fixed->dwFileVersionLS));
     }
     return {};
   }
@@ -112,7 +112,7 @@ std::string OwnFileName() {
 void WriteLogHeader(RunLogFile& log, const TUpdateFile* update, const std::optional<std::string>& destination) {
   LogStart start;
   start.Installer = OwnFileName();
-  start.Version = Narrow(VersionLibrary().ProductVersion(OwnWidePath()), CP_ACP);
+  start.Version = VersionLibrary().ProductVersion(OwnWidePath());
   if (update != nullptr) start.Product = update->ProjectName;
   start.Destination = destination;
   start.Arguments = std::string(ArgumentsText(GetCommandLineA()));
