@@ -30,4 +30,10 @@ std::string_view FolderOfPath(std::string_view path, const LeadBytes& lead_bytes
   return path.substr(0, end);
 }
 
+std::string WithExtension(std::string_view file_name, std::string_view extension) {
+  std::string result(file_name.substr(0, file_name.rfind('.')));
+  result += extension;
+  return result;
+}
+
 }  // namespace sfx

@@ -21,4 +21,9 @@ std::string WithTrailingBackslash(std::string_view folder, const LeadBytes& lead
 // Path cut after its last backslash, which it keeps; empty when it holds none.
 std::string_view FolderOfPath(std::string_view path, const LeadBytes& lead_bytes);
 
+// File_name (without a folder) with its extension, from its last dot on, replaced by Extension
+// (".log"), or Extension appended when it has none. No second byte of a double-byte character
+// is a dot, so the bytes need no walk.
+std::string WithExtension(std::string_view file_name, std::string_view extension);
+
 }  // namespace sfx

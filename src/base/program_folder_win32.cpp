@@ -20,6 +20,14 @@ std::string ModuleFolder(unsigned buffer_size) {
   return std::string(FolderOfPath(name, SystemLeadBytes()));
 }
 
+std::string ModuleFileName() {
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    std::vector<char> buffer(size, '\0');
+    const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), size);
+    if (length < size) return std::string(buffer.data(), length);
+  }
+}
+
 const std::string& ProgramFolder() { return program_folder; }
 
 void DetermineProgramFolder() { program_folder = ModuleFolder(261); }

@@ -3,6 +3,9 @@
 
 namespace sfx {
 
+// The running module's full file name, however long.
+std::string ModuleFileName();
+
 // The running module's file name cut after its last backslash (so it ends with one).
 std::string ModuleFolder(unsigned buffer_size);
 

@@ -62,6 +62,18 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   return arguments;
 }
 
+std::string_view ArgumentsText(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && IsSeparator(line[i])) ++i;
+  for (bool quoted = false; i < line.size() && (quoted || !IsSeparator(line[i])); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+  }
+  while (i < line.size() && IsSeparator(line[i])) ++i;
+  std::size_t end = line.size();
+  while (end > i && IsSeparator(line[end - 1])) --end;
+  return line.substr(i, end - i);
+}
+
 CommandLine ParseArguments(std::span<const std::string> arguments) {
   CommandLine line;
   for (const std::string& argument : arguments) {

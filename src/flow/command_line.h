@@ -40,6 +40,10 @@ struct CommandLine {
 // character is cut.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
+// The arguments as they were given: Line after the program's name (read as SplitCommandLine
+// reads it), without the blanks around them.
+std::string_view ArgumentsText(std::string_view line);
+
 // Reads the arguments that follow the program's name.
 CommandLine ParseArguments(std::span<const std::string> arguments);
 

@@ -1,46 +1,68 @@
 #include "flow/command_texts.h"
 
+#include <algorithm>
+
 #include "base/cp1251.h"
 #include "base/language.h"
 
 namespace sfx {
 
+namespace {
+
+// A line of the usage box: a switch or an exit code and what it means, each in Russian and in
+// English. A line without a meaning (a heading, a blank line) stands alone.
+struct UsageLine {
+  std::string_view LeftRussian;
+  std::string_view LeftEnglish;
+  std::string_view Russian;
+  std::string_view English;
+};
+
+constexpr UsageLine kUsageLines[] = {
+    {"/S", "/S", "обновление без окон, без участия пользователя"_cp1251, "update without pages, unattended"},
+    {"/D=ПАПКА"_cp1251, "/D=FOLDER", "папка для установки вместо указанной в пакете"_cp1251,
+     "destination folder instead of the package's"},
+    {"/ACCEPT", "/ACCEPT", "принять лицензионное соглашение (с /S)"_cp1251, "accept the license agreement (with /S)"},
+    {"/BACKUP", "/BACKUP", "сохранить копии файлов перед изменением (с /S);"_cp1251,
+     "back up the files before they are changed (with /S);"},
+    {"", "", "/BACKUP=0 - не сохранять"_cp1251, "/BACKUP=0 makes no backups"},
+    {"/LOG=ФАЙЛ"_cp1251, "/LOG=FILE", "записать журнал обновления в ФАЙЛ (UTF-8)"_cp1251,
+     "write the update log to FILE (UTF-8)"},
+    {"/?", "/?", "эта справка"_cp1251, "this help"},
+    {"", "", "", ""},
+    {"Код завершения с /S:"_cp1251, "Exit code with /S:", "", ""},
+    {"0", "0", "все файлы обновлены"_cp1251, "every file updated"},
+    {"1", "1", "пакет не читается или неверные параметры"_cp1251, "the package cannot be read, or bad arguments"},
+    {"2", "2", "лицензионное соглашение не принято"_cp1251, "the license agreement was not accepted"},
+    {"3", "3", "файл не обновлён (ошибка или пропуск)"_cp1251, "a file was not updated (failed or skipped)"},
+    {"4", "4", "это обновление уже запущено"_cp1251, "this update is already running"},
+    {"5", "5", "папка для установки не существует"_cp1251, "the destination folder does not exist"},
+    {"6", "6", "обновление не установлено, ни один файл не изменён"_cp1251,
+     "the update was not installed, no file was changed"},
+};
+
+}  // namespace
+
 std::string UsageCaptionText() { return PickText("Параметры командной строки"_cp1251, "Command line"); }
 
-std::string UsageText() {
-  return PickText(
-      "/S\tобновление без окон, без участия пользователя\r\n"
-      "/D=ПАПКА\tпапка для установки вместо указанной в пакете\r\n"
-      "/ACCEPT\tпринять лицензионное соглашение (с /S)\r\n"
-      "/BACKUP\tсохранить копии файлов перед изменением (с /S);\r\n"
-      "\t/BACKUP=0 - не сохранять\r\n"
-      "/LOG=ФАЙЛ\tзаписать журнал обновления в ФАЙЛ (UTF-8)\r\n"
-      "/?\tэта справка\r\n"
-      "\r\n"
-      "Код завершения с /S:\r\n"
-      "0\tвсе файлы обновлены\r\n"
-      "1\tпакет не читается или неверные параметры\r\n"
-      "2\tлицензионное соглашение не принято\r\n"
-      "3\tфайл не обновлён (ошибка или пропуск)\r\n"
-      "4\tэто обновление уже запущено\r\n"
-      "5\tпапка для установки не существует\r\n"
-      "6\tобновление не установлено, ни один файл не изменён"_cp1251,
-      "/S\tupdate without pages, unattended\r\n"
-      "/D=FOLDER\tdestination folder instead of the package's\r\n"
-      "/ACCEPT\taccept the license agreement (with /S)\r\n"
-      "/BACKUP\tback up the files before they are changed (with /S);\r\n"
-      "\t/BACKUP=0 makes no backups\r\n"
-      "/LOG=FILE\twrite the update log to FILE (UTF-8)\r\n"
-      "/?\tthis help\r\n"
-      "\r\n"
-      "Exit code with /S:\r\n"
-      "0\tevery file updated\r\n"
-      "1\tthe package cannot be read, or bad arguments\r\n"
-      "2\tthe license agreement was not accepted\r\n"
-      "3\ta file was not updated (failed or skipped)\r\n"
-      "4\tthis update is already running\r\n"
-      "5\tthe destination folder does not exist\r\n"
-      "6\tthe update was not installed, no file was changed");
+std::string UsageText(const std::function<unsigned(std::string_view)>& tab_stops_passed) {
+  // A tab moves to the next stop after the text before it, so a left column that passes one
+  // stop needs one tab fewer than a short one to reach the same stop.
+  unsigned column = 0;
+  for (const UsageLine& line : kUsageLines) {
+    const std::string left = PickText(line.LeftRussian, line.LeftEnglish);
+    if (!line.English.empty()) column = std::max(column, tab_stops_passed(left) + 1);
+  }
+  std::string text;
+  for (const UsageLine& line : kUsageLines) {
+    if (&line != &kUsageLines[0]) text += "\r\n";
+    const std::string left = PickText(line.LeftRussian, line.LeftEnglish);
+    text += left;
+    if (line.English.empty()) continue;
+    text.append(column - tab_stops_passed(left), '\t');
+    text += PickText(line.Russian, line.English);
+  }
+  return text;
 }
 
 std::string RepeatedSwitchText(const std::string& name) {

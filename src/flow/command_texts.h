@@ -1,14 +1,19 @@
 #pragma once
 // The texts of the command line and of a run without pages, each picked in the interface
 // language at the moment of the call.
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace sfx {
 
 // The caption of the usage box.
 std::string UsageCaptionText();
-// The switches and the exit codes, for the usage box.
-std::string UsageText();
+// The usage box's text: the lines joined by CR LF, every description after as many tabs as
+// take it to the same tab stop. Tab_stops_passed tells how many tab stops a left column
+// passes in the box's font; the box's font is proportional, so one tab after "/S" and one
+// after "/D=FOLDER" can end at different stops.
+std::string UsageText(const std::function<unsigned(std::string_view)>& tab_stops_passed);
 // Followed by the argument as it was given.
 std::string BadArgumentText();
 // "/D may be given only once." for the switch Name.

@@ -16,13 +16,17 @@
 #include "base/cp1251.h"
 #include "base/error.h"
 #include "base/language.h"
+#include "base/process_exit_win32.h"
 #include "base/program_folder_win32.h"
 #include "flow/command_line.h"
 #include "flow/command_texts.h"
+#include "flow/fallback_log_win32.h"
 #include "flow/page_flow_win32.h"
+#include "flow/run_log_frame_win32.h"
 #include "flow/run_log_win32.h"
 #include "flow/silent_run_win32.h"
 #include "flow/single_instance_win32.h"
+#include "flow/usage_box_win32.h"
 #include "package/package_resource_win32.h"
 #include "package/update_file.h"
 #include "ui/application_win32.h"
@@ -54,21 +58,54 @@ void RestrictDllSearchToSystemFolder() {
   if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+// The log file's opening lines come first, once; its closing lines whenever the process ends,
+// by any way out.
+class LogFrame {
+ public:
+  explicit LogFrame(RunLogFileSlot& log) : log_(log) {
+    sfx::SetLastWords([this](unsigned exit_code) { End(exit_code); });
+  }
+  ~LogFrame() { sfx::SetLastWords(nullptr); }
+  LogFrame(const LogFrame&) = delete;
+  LogFrame& operator=(const LogFrame&) = delete;
+
+  // Update and Destination are null while the package cannot be read; the lines are then in
+  // English, as the entry's own messages are.
+  void Begin(const sfx::TUpdateFile* update, const std::optional<std::string>& destination) {
+    if (!log_ || begun_) return;
+    begun_ = true;
+    sfx::WriteLogHeader(*log_, update, destination);
+  }
+
+  sfx::RunLogFile* File() {
+    Begin(nullptr, std::nullopt);
+    return log_ ? &*log_ : nullptr;
+  }
+
+ private:
+  void End(unsigned exit_code) {
+    if (sfx::RunLogFile* file = File()) sfx::WriteLogFooter(*file, exit_code);
+  }
+
+  RunLogFileSlot& log_;
+  bool begun_ = false;
+};
+
 // Where the entry reports why it cannot go on: a box, or in a run without pages only the log
-// file (when one was given) and the exit code.
+// file (when there is one) and the exit code.
 class StartReport {
  public:
-  StartReport(bool silent, RunLogFileSlot& log) : silent_(silent), log_(log) {}
+  StartReport(bool silent, LogFrame& log) : silent_(silent), log_(log) {}
 
   [[noreturn]] void Fail(const sfx::MixedText& message, std::string_view caption, unsigned exit_code) const {
-    if (log_) log_->WriteLine(message);
+    if (sfx::RunLogFile* file = log_.File()) file->WriteLine(message);
     if (!silent_) sfx::ShowMessageBox(message, caption, sfx::kErrorBoxStyle);
-    ExitProcess(exit_code);
+    sfx::ExitNow(exit_code);
   }
 
  private:
   bool silent_;
-  RunLogFileSlot& log_;
+  LogFrame& log_;
 };
 
 [[noreturn]] void FailLoading(const StartReport& report, const std::string& message) {
@@ -83,7 +120,8 @@ sfx::CommandLine ReadCommandLine() {
 }
 
 // The log file of /LOG, when one was given. One that cannot be made is a bad argument,
-// reported with the others once the package has chosen the language: Failure tells why.
+// reported with the others once the package has chosen the language: Failure tells why. A run
+// without pages shows no box to say so: it writes its lines to the fallback log instead.
 RunLogFileSlot OpenLog(const sfx::CommandLine& line, std::string& failure) {
   RunLogFileSlot log;
   if (!line.LogFile) return log;
@@ -91,6 +129,7 @@ RunLogFileSlot OpenLog(const sfx::CommandLine& line, std::string& failure) {
     log.emplace(*line.LogFile);
   } catch (const std::exception& error) {
     failure = sfx::MessageOf(error);
+    if (line.Silent) log = sfx::OpenFallbackLog();
   }
   return log;
 }
@@ -131,10 +170,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const sfx::CommandLine line = ReadCommandLine();
   std::string log_failure;
   RunLogFileSlot log = OpenLog(line, log_failure);
-  const StartReport report(line.Silent, log);
+  LogFrame log_frame(log);
+  const StartReport report(line.Silent, log_frame);
   LoadedPackage package = LoadPackage(report);
   std::unique_ptr<sfx::TUpdateFile>& update = package.Update;
   sfx::SetInterfaceLanguage(update->Language);
+  // With pages the destination is settled only when the setup page is confirmed, after these
+  // lines: they name the folder the page offers, and the run's own lines name the folder of
+  // every item that is not found there.
+  log_frame.Begin(update.get(), sfx::StartingDestination(*update, line));
   // The arguments are judged once the package has chosen the language of the answer.
   if (line.BadArgument) {
     const std::string repeated =
@@ -149,15 +193,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                 sfx::ErrorCaptionText(), sfx::kExitBadStart);
   }
   if (line.Help) {
-    sfx::ShowMessageBox(sfx::UsageText(), sfx::UsageCaptionText(), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
-    ExitProcess(sfx::kExitNormal);
+    sfx::ShowUsageBox();
+    sfx::ExitNow(sfx::kExitNormal);
   }
   const std::optional<sfx::SingleInstance> only_copy = sfx::SingleInstance::Take(package.Bytes);
   if (!only_copy) {
     report.Fail(sfx::MixedText::Ui(sfx::AlreadyRunningText()), sfx::ErrorCaptionText(),
                 sfx::kExitAlreadyRunning);
   }
-  sfx::RunLogFile* log_file = log ? &*log : nullptr;
+  sfx::RunLogFile* log_file = log_frame.File();
   unsigned exit_code = sfx::kExitNormal;
   if (line.Silent) {
     exit_code = sfx::RunSilently(*update, line, log_file);
@@ -173,5 +217,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
   }
   update.reset();
+  sfx::SayLastWords(exit_code);
   return static_cast<int>(exit_code);
 }

@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "base/language.h"
 #include "base/mixed_text.h"
+#include "base/process_exit_win32.h"
 #include "base/text.h"
 #include "engine/update_run_win32.h"
 #include "flow/commit_stop_win32.h"
@@ -83,8 +84,8 @@ unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run, Run
 }
 
 unsigned RunPageFlow(TUpdateFile& update, RunLogFile* log) {
-  if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitProcess(kExitDocumentNotPassed);
-  if (RunSetupPage(update) != 1) ExitProcess(kExitSetupLeft);
+  if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitNow(kExitDocumentNotPassed);
+  if (RunSetupPage(update) != 1) ExitNow(kExitSetupLeft);
   const std::function<void()> stop = CommitStopFromEnvironment();
   return RunProgressStep(update, [&](const TUpdateFile& run, RunDisplay& display) { RunUpdate(run, display, stop); }, log);
 }

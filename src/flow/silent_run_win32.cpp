@@ -24,6 +24,10 @@ void Report(RunLogFile* log, const MixedText& line) {
 
 }  // namespace
 
+std::string StartingDestination(const TUpdateFile& update, const CommandLine& line) {
+  return line.Destination ? *line.Destination : InitialDestination(update);
+}
+
 unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* log) {
   if (!Trim(update.DocumentText).empty()) {
     // A user guide needs no answer; a document that the pages could not show stops a silent run
@@ -37,7 +41,7 @@ unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* l
       return kExitDocumentNotPassed;
     }
   }
-  const std::string destination = line.Destination ? *line.Destination : InitialDestination(update);
+  const std::string destination = StartingDestination(update, line);
   if (!IsExistingFolder(destination)) {
     Report(log, MixedText::Ui(MissingDestinationText()) + MixedText::System(destination));
     return kExitSetupLeft;

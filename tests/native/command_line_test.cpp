@@ -31,6 +31,23 @@ TEST(CommandLine, SplitsAtBlanksOutsideQuotesAndKeepsBackslashes) {
   }
 }
 
+TEST(CommandLine, ArgumentsTextIsWhatFollowsTheProgramsNameAsGiven) {
+  struct Case {
+    const char* line;
+    const char* arguments;
+  };
+  for (const auto& [line, arguments] : {
+           Case{"setup.exe /S  \"/LOG=C:\\a b.log\"", "/S  \"/LOG=C:\\a b.log\""},
+           Case{"\"C:\\My Files\\setup.exe\" /S", "/S"},
+           Case{"C:\\My\" \"Files\\setup.exe\t/S \t", "/S"},  // quotes open and close anywhere
+           Case{"  setup.exe  ", ""},
+           Case{"setup.exe", ""},
+           Case{"", ""},
+       }) {
+    EXPECT_EQ(ArgumentsText(line), arguments) << line;
+  }
+}
+
 TEST(CommandLine, ReadsEverySwitchWithoutRegardToCase) {
   const Arguments arguments = {"/s", "/Accept", "/backup=0", "/d=C:\\Product\\", "/Log=run.log"};
   CommandLine line = ParseArguments(arguments);

@@ -57,5 +57,19 @@ TEST(PathText, BackslashesAreFoundCharacterByCharacter) {
   }
 }
 
+TEST(PathText, WithExtensionReplacesTheLastOneOrAppends) {
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
+  for (const auto& [name, expected] : {
+           Case{"sfxpatch.exe", "sfxpatch.log"},
+           Case{"setup 2.1.exe", "setup 2.1.log"},
+           Case{"setup", "setup.log"},
+       }) {
+    EXPECT_EQ(WithExtension(name, ".log"), expected) << name;
+  }
+}
+
 }  // namespace
 }  // namespace sfx

@@ -4,14 +4,18 @@
 // answered, only the exit code, the files and the log file are read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "authoring/package/package_writer.h"
+#include "authoring/pe/pe_embed.h"
 #include "base/cp1251.h"
 #include "driver/installer_run.h"
 #include "driver/links.h"
+#include "ui/widgets/gdi_objects_win32.h"
 
 namespace sfx::test {
 namespace {
@@ -51,6 +55,86 @@ std::vector<std::wstring> LogFileLines(const std::string& path) {
   }
   EXPECT_EQ(start, wide.size()) << "the file ends in the middle of a line";
   return lines;
+}
+
+// The log file in its parts: the opening lines (up to the blank line that ends them), the
+// run's own lines, and the closing lines (the end time and the exit code) when the process
+// ended on its own.
+struct LogParts {
+  std::vector<std::wstring> Header;
+  std::vector<std::wstring> Lines;
+  std::vector<std::wstring> Footer;
+};
+
+LogParts ReadLogParts(const std::string& path) {
+  const std::vector<std::wstring> all = LogFileLines(path);
+  LogParts parts;
+  const auto header_end = std::find(all.begin(), all.end(), L"");
+  EXPECT_NE(header_end, all.end()) << "no opening lines";
+  if (header_end == all.end()) return parts;
+  parts.Header.assign(all.begin(), header_end);
+  parts.Lines.assign(header_end + 1, all.end());
+  std::vector<std::wstring>& lines = parts.Lines;
+  const std::size_t size = lines.size();
+  if (size >= 3 && lines[size - 3].empty() &&
+      (lines[size - 2].starts_with(L"Finished: ") || lines[size - 2].starts_with(L"Окончание: "))) {
+    parts.Footer.assign(lines.end() - 2, lines.end());
+    lines.resize(size - 3);
+  }
+  return parts;
+}
+
+// The exit code that the closing lines give, as it stands after the label; "(none)" without
+// them.
+std::wstring LoggedExitCode(const LogParts& parts) {
+  if (parts.Footer.size() != 2) return L"(none)";
+  const std::wstring& line = parts.Footer.back();
+  return line.substr(line.find(L": ") + 2);
+}
+
+// Where the description of each line of the usage box begins, in the message font that a box
+// shows its text in (tabs stop every eight average character widths); a line without a tab
+// has none.
+std::vector<int> DescriptionStarts(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  EXPECT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  const Font font(CreateFontIndirectW(&metrics.lfMessageFont));
+  const MemoryDc dc(nullptr);
+  const ScopedSelect selected(dc.Get(), font.Get());
+  std::vector<int> starts;
+  std::size_t start = 0;
+  for (std::size_t end = 0; end != std::wstring::npos; start = end + 2) {
+    end = text.find(L"\r\n", start);
+    const std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    const std::size_t tab = line.find(L'\t');
+    if (tab == std::wstring::npos) continue;
+    const std::size_t description = line.find_first_not_of(L'\t', tab);
+    starts.push_back(LOWORD(GetTabbedTextExtentW(dc.Get(), line.c_str(), static_cast<int>(description), 0, nullptr)));
+  }
+  return starts;
+}
+
+// The local time now as the log writes it.
+std::wstring LocalTimeText() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  wchar_t text[32];
+  std::swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                now.wSecond);
+  return text;
+}
+
+// "Windows 10.0.19045" as the system reports it to any program.
+std::wstring WindowsVersionText() {
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  auto get_version = reinterpret_cast<RtlGetVersionFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  if (get_version == nullptr || get_version(&info) != 0) return L"(unknown)";
+  return L"Windows " + std::to_wstring(info.dwMajorVersion) + L"." + std::to_wstring(info.dwMinorVersion) + L"." +
+         std::to_wstring(info.dwBuildNumber);
 }
 
 class SilentTest : public InstallerFixture {
@@ -150,10 +234,10 @@ TEST_F(SilentTest, BackupsFollowTheSwitchElseThePackage) {
 TEST_F(SilentTest, BadArgumentsEndWith1AndTheMessageInTheLogFile) {
   EXPECT_EQ(RunSilently("/S /X"), 1u);
   EXPECT_EQ(RunSilently("/S /BACKUP=2 " + LogSwitch()), 1u);
-  EXPECT_EQ(LogFileLines(LogPath()),
+  EXPECT_EQ(ReadLogParts(LogPath()).Lines,
             (std::vector<std::wstring>{L"Invalid command-line argument: /BACKUP=2", L"Start with /? to see the arguments."}));
   EXPECT_EQ(RunSilently("/S /D=C:\\ " + LogSwitch() + " /D=C:\\Windows\\"), 1u);
-  EXPECT_EQ(LogFileLines(LogPath()),
+  EXPECT_EQ(ReadLogParts(LogPath()).Lines,
             (std::vector<std::wstring>{L"Invalid command-line argument: /D=C:\\Windows\\", L"/D may be given only once.",
                                        L"Start with /? to see the arguments."}));
   EXPECT_FALSE(Updated());
@@ -170,7 +254,7 @@ TEST_F(SilentTest, ALinkPlantedAtTheLogsNameIsNeverWrittenThrough) {
   WriteFileBytes(outside, Bytes("not to be cut"));
   ASSERT_TRUE(CreateHardLinkA(product_.File("hard.log").c_str(), outside.c_str(), nullptr));
   EXPECT_EQ(RunSilently("/S \"/LOG=" + product_.File("hard.log") + "\""), 0u);
-  EXPECT_EQ(LogFileLines(product_.File("hard.log")).back(), L"Update installed successfully !");
+  EXPECT_EQ(ReadLogParts(product_.File("hard.log")).Lines.back(), L"Update installed successfully !");
   EXPECT_TRUE(Updated());
   WriteFileBytes(Product("app.dat"), Bytes("version 1"));
   const std::string why = MakeSymbolicLink(product_.File("soft.log"), outside, false);
@@ -183,7 +267,13 @@ TEST_F(SilentTest, ALinkPlantedAtTheLogsNameIsNeverWrittenThrough) {
 TEST_F(SilentTest, AnUnreadablePackageEndsWith1WithoutABox) {
   Program program(SiblingPath("sfxpatch.exe"), "/S " + LogSwitch());
   EXPECT_EQ(program.WaitForExit(30000), 1u);
-  EXPECT_EQ(LogFileLines(LogPath()), std::vector<std::wstring>{L"Exception: Resource LR4 not found"});
+  const LogParts log = ReadLogParts(LogPath());
+  EXPECT_EQ(log.Lines, std::vector<std::wstring>{L"Exception: Resource LR4 not found"});
+  // Without a package there is no product and no destination to name.
+  ASSERT_EQ(log.Header.size(), 4u);
+  EXPECT_EQ(log.Header[0], L"Installer: sfxpatch.exe 1.0.0.0");
+  EXPECT_EQ(log.Header[1], L"Arguments: /S " + Wide(LogSwitch()));
+  EXPECT_EQ(LoggedExitCode(log), L"1");
 }
 
 TEST_F(SilentTest, WithoutSABadArgumentGivesOneBoxNamingItAndHelpShowsTheUsage) {
@@ -206,15 +296,24 @@ TEST_F(SilentTest, WithoutSABadArgumentGivesOneBoxNamingItAndHelpShowsTheUsage) 
   ClickDialogButton(box->Window, IDOK);
   EXPECT_EQ(no_log.WaitForExit(), 1u);
 
-  update_.Language = 1;
-  Program help = Start("/?");
-  box = help.WaitForDialog();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->Caption, L"Command line");
-  EXPECT_TRUE(box->Text.starts_with(L"/S\tupdate without pages, unattended\r\n")) << box->Text;
-  EXPECT_NE(box->Text.find(L"5\tthe destination folder does not exist"), std::wstring::npos) << box->Text;
-  ClickDialogButton(box->Window, IDOK);
-  EXPECT_EQ(help.WaitForExit(), 0u);
+  for (int32_t language : {1, 0}) {
+    update_.Language = language;
+    Program help = Start("/?");
+    box = help.WaitForDialog();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->Caption, language == 1 ? L"Command line" : L"Параметры командной строки");
+    EXPECT_TRUE(box->Text.starts_with(L"/S\t")) << box->Text;
+    EXPECT_NE(box->Text.find(language == 1 ? L"\tthe destination folder does not exist"
+                                           : L"\tпапка для установки не существует"),
+              std::wstring::npos)
+        << box->Text;
+    const std::vector<int> starts = DescriptionStarts(box->Text);
+    // The switches' seven lines (one is the second line of /BACKUP) and the seven exit codes.
+    ASSERT_EQ(starts.size(), 14u) << box->Text;
+    for (int start : starts) EXPECT_EQ(start, starts.front()) << box->Text;
+    ClickDialogButton(box->Window, IDOK);
+    EXPECT_EQ(help.WaitForExit(), 0u);
+  }
   EXPECT_FALSE(Updated());
 }
 
@@ -228,8 +327,9 @@ TEST_F(SilentTest, ASecondCopyOfTheSameInstallerSaysSoAndEndsWith4) {
 
   Program silent(other_name, "/S " + LogSwitch());
   EXPECT_EQ(silent.WaitForExit(30000), 4u);
-  EXPECT_EQ(LogFileLines(LogPath()),
-            std::vector<std::wstring>{L"This update is already running. Wait until it has finished."});
+  const LogParts log = ReadLogParts(LogPath());
+  EXPECT_EQ(log.Lines, std::vector<std::wstring>{L"This update is already running. Wait until it has finished."});
+  EXPECT_EQ(LoggedExitCode(log), L"4");
   EXPECT_FALSE(Updated());
 
   Program second(installer);
@@ -260,7 +360,7 @@ TEST_F(SilentTest, TheLogFileHoldsTheLogsLinesAsUtf8InEitherLanguage) {
   update_.Items.push_back({.OriginName = "sized.bin", .Action = 2, .Data = Bytes("x"), .CheckSize = 1, .Size = 6});
   const std::wstring folder = Wide(product_.Path());
   EXPECT_EQ(RunSilently("/S " + LogSwitch()), 3u);
-  EXPECT_EQ(LogFileLines(LogPath()), (std::vector<std::wstring>{
+  EXPECT_EQ(ReadLogParts(LogPath()).Lines, (std::vector<std::wstring>{
                                          L"Update file count: 3",
                                          L"",
                                          L"Updating [app.dat]  ...  OK",
@@ -279,7 +379,7 @@ TEST_F(SilentTest, TheLogFileHoldsTheLogsLinesAsUtf8InEitherLanguage) {
   const std::string cyrillic_name("файл.txt"_cp1251);
   update_.Items = {update_.Items[0], {.OriginName = cyrillic_name, .Action = 3, .Data = Bytes("new")}};
   EXPECT_EQ(RunSilently("/S " + LogSwitch()), 0u);
-  EXPECT_EQ(LogFileLines(LogPath()), (std::vector<std::wstring>{
+  EXPECT_EQ(ReadLogParts(LogPath()).Lines, (std::vector<std::wstring>{
                                          L"Обновляемых файлов: 2",
                                          L"",
                                          L"Обновление [app.dat]  ...  OK",
@@ -291,11 +391,11 @@ TEST_F(SilentTest, TheLogFileHoldsTheLogsLinesAsUtf8InEitherLanguage) {
 
   update_.DocumentText = "Terms of use";
   EXPECT_EQ(RunSilently("/S " + LogSwitch()), 2u);
-  EXPECT_EQ(LogFileLines(LogPath()),
+  EXPECT_EQ(ReadLogParts(LogPath()).Lines,
             std::vector<std::wstring>{L"Лицензионное соглашение не принято: нет параметра /ACCEPT"});
   update_.DocumentText.clear();
   EXPECT_EQ(RunSilently("/S /D=C:\\nowhere\\ " + LogSwitch()), 5u);
-  EXPECT_EQ(LogFileLines(LogPath()),
+  EXPECT_EQ(ReadLogParts(LogPath()).Lines,
             std::vector<std::wstring>{L"Папка для установки не существует: C:\\nowhere\\"});
 }
 
@@ -318,11 +418,15 @@ TEST_F(SilentTest, WithPagesTheLogFileHoldsWhatThePageShows) {
   const std::wstring folder = Wide(product_.Path());
   EXPECT_EQ(page_log, L"Обновляемых файлов: 2\r\rОбновление [app.dat]  ...  OK\rОбновление [missing.dat]  ...  не найден в " +
                           folder + L"\r\rОбновление завершено с ошибками: не обновлено 1 из 2 файлов !\r");
-  std::wstring file_log;
-  for (const std::wstring& line : LogFileLines(LogPath())) file_log += line + L"\r";
-  EXPECT_EQ(file_log, page_log);
   PostCloseCommand(progress);
   EXPECT_EQ(program.WaitForExit(), 0u) << "a log file changes no exit code";
+  const LogParts log = ReadLogParts(LogPath());
+  std::wstring file_log;
+  for (const std::wstring& line : log.Lines) file_log += line + L"\r";
+  EXPECT_EQ(file_log, page_log);
+  // Written before the setup page: the folder that the page offered.
+  EXPECT_NE(std::find(log.Header.begin(), log.Header.end(), L"Папка для установки: " + folder), log.Header.end());
+  EXPECT_EQ(LoggedExitCode(log), L"0");
 }
 
 TEST_F(SilentTest, AKilledRunLeavesTheLinesOfTheItemsItDid) {
@@ -339,7 +443,9 @@ TEST_F(SilentTest, AKilledRunLeavesTheLinesOfTheItemsItDid) {
       },
       30000));
   program.Terminate(99);
-  const std::vector<std::wstring> lines = LogFileLines(LogPath());
+  const LogParts log = ReadLogParts(LogPath());
+  EXPECT_EQ(log.Footer, std::vector<std::wstring>{}) << "a killed process says no last words";
+  const std::vector<std::wstring>& lines = log.Lines;
   ASSERT_GE(lines.size(), 3u);
   ASSERT_LT(lines.size(), kItems + 2u) << "the run ended before it was killed";
   EXPECT_EQ(lines[0], L"Update file count: 3000");
@@ -349,6 +455,132 @@ TEST_F(SilentTest, AKilledRunLeavesTheLinesOfTheItemsItDid) {
     ASSERT_EQ(lines[i], L"Updating [" + Wide(name) + L"]  ...  OK");
     EXPECT_EQ(ReadFileBytes(Product(name)), Bytes("new")) << name;
   }
+}
+
+TEST_F(SilentTest, TheLogFileOpensWithTheInstallerProductFolderArgumentsSystemAndTimes) {
+  // The vendor's version, as sfxpack build writes it into the installer.
+  const std::string installer = work_.File("vendor setup.exe");
+  WriteFileBytes(installer, Installer(ReadFileBytes(StubPath()), WriteIni(PackageIni(update_)),
+                                      {.VersionInfo = VersionInfoResource({.Version = {2, 10, 0, 7},
+                                                                           .ProductName = "Product",
+                                                                           .ProductVersion = "2.10.0.7"})}));
+  const std::string arguments = "/S  /ACCEPT " + LogSwitch();
+  const std::wstring before = LocalTimeText();
+  Program program(installer, arguments);
+  EXPECT_EQ(program.WaitForExit(30000), 0u);
+  const std::wstring after = LocalTimeText();
+  const LogParts log = ReadLogParts(LogPath());
+  ASSERT_EQ(log.Header.size(), 6u);
+  EXPECT_EQ(log.Header[0], L"Installer: vendor setup.exe 2.10.0.7");
+  EXPECT_EQ(log.Header[1], L"Product: Product 2.0");
+  EXPECT_EQ(log.Header[2], L"Destination: " + Wide(product_.Path()));
+  EXPECT_EQ(log.Header[3], L"Arguments: " + Wide(arguments)) << "as given, quotes and blanks kept";
+  EXPECT_EQ(log.Header[4], L"System: " + WindowsVersionText() + L", code page " + std::to_wstring(GetACP()));
+  ASSERT_TRUE(log.Header[5].starts_with(L"Started: "));
+  const std::wstring started = log.Header[5].substr(9);
+  EXPECT_TRUE(before <= started && started <= after) << started;
+  EXPECT_EQ(log.Lines.back(), L"Update installed successfully !");
+  ASSERT_EQ(log.Footer.size(), 2u);
+  ASSERT_TRUE(log.Footer[0].starts_with(L"Finished: "));
+  const std::wstring finished = log.Footer[0].substr(10);
+  EXPECT_TRUE(started <= finished && finished <= after) << finished;
+  EXPECT_EQ(log.Footer[1], L"Exit code: 0");
+
+  // The labels are in the package's language; the stub's own version stands when the vendor
+  // gave none.
+  update_.Language = 0;
+  WriteFileBytes(Product("app.dat"), Bytes("version 1"));
+  EXPECT_EQ(RunSilently("/S " + LogSwitch()), 0u);
+  const LogParts russian = ReadLogParts(LogPath());
+  ASSERT_EQ(russian.Header.size(), 6u);
+  EXPECT_EQ(russian.Header[0], L"Установщик: setup.exe 1.0.0.0");
+  EXPECT_EQ(russian.Header[2], L"Папка для установки: " + Wide(product_.Path()));
+  EXPECT_TRUE(russian.Header[4].ends_with(L", кодовая страница " + std::to_wstring(GetACP()))) << russian.Header[4];
+  EXPECT_EQ(russian.Footer.back(), L"Код завершения: 0");
+}
+
+// The closing lines give the exit code that the process ends with, however it ends.
+TEST_F(SilentTest, TheLogFileClosesWithTheProcesssExitCodeOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string document;
+    bool fails;
+    DWORD exit_code;
+  };
+  const Case cases[] = {
+      {"every item OK", "/S", "", false, 0},
+      {"bad argument", "/S /BACKUP=2", "", false, 1},
+      {"licence not accepted", "/S", "Terms of use", false, 2},
+      {"an item failed", "/S", "", true, 3},
+      {"missing destination", "/S \"/D=" + product_.Path() + "gone\\\"", "", false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(Product("app.dat"), Bytes("version 1"));
+    update_.DocumentText = c.document;
+    update_.Items = {{.OriginName = "app.dat", .Action = 3, .Data = Bytes("version 2")}};
+    if (c.fails) update_.Items.push_back({.OriginName = "missing.dat", .Action = 2, .Data = Bytes("x")});
+    EXPECT_EQ(RunSilently(c.arguments + " " + LogSwitch()), c.exit_code);
+    EXPECT_EQ(LoggedExitCode(ReadLogParts(LogPath())), std::to_wstring(c.exit_code));
+  }
+
+  // With pages: the document page left, the setup page left, and the help box closed end the
+  // process at once.
+  update_.DocumentText = "Terms of use";
+  Program licence = Start(LogSwitch());
+  HWND page = licence.WaitForWindowTitled(L"License agreement");
+  ASSERT_NE(page, nullptr);
+  PostCloseCommand(page);
+  EXPECT_EQ(licence.WaitForExit(), 2u);
+  EXPECT_EQ(LoggedExitCode(ReadLogParts(LogPath())), L"2");
+
+  update_.DocumentText.clear();
+  Program setup = Start(LogSwitch());
+  page = setup.WaitForWindowTitled(kInstallerCaption);
+  ASSERT_NE(page, nullptr);
+  PostCloseCommand(page);
+  EXPECT_EQ(setup.WaitForExit(), 5u);
+  EXPECT_EQ(LoggedExitCode(ReadLogParts(LogPath())), L"5");
+
+  Program help = Start("/? " + LogSwitch());
+  auto box = help.WaitForDialog();
+  ASSERT_TRUE(box);
+  ClickDialogButton(box->Window, IDOK);
+  EXPECT_EQ(help.WaitForExit(), 0u);
+  EXPECT_EQ(LoggedExitCode(ReadLogParts(LogPath())), L"0");
+}
+
+// A silent run has no box to say that its log file cannot be made: it says so in a log named
+// after the installer, beside it, or in the temporary folder when that cannot be written.
+TEST_F(SilentTest, AnUnwritableLogIsReportedInAFallbackLogBesideTheInstallerOrInTheTemporaryFolder) {
+  const std::string log_file = product_.Path() + "no folder\\update.log";
+  const std::string beside = work_.File("setup.log");
+  const std::vector<std::wstring> expected_start = {L"Invalid command-line argument: /LOG=" + Wide(log_file),
+                                                    L"Cannot open file \"" + Wide(log_file) + L"\". "};
+  auto expect_report = [&](const std::string& fallback) {
+    const LogParts log = ReadLogParts(fallback);
+    ASSERT_EQ(log.Lines.size(), 2u);
+    EXPECT_EQ(log.Lines[0], expected_start[0]);
+    EXPECT_TRUE(log.Lines[1].starts_with(expected_start[1])) << log.Lines[1];
+    EXPECT_EQ(log.Header.front(), L"Installer: setup.exe 1.0.0.0");
+    EXPECT_EQ(LoggedExitCode(log), L"1");
+  };
+  EXPECT_EQ(RunSilently("/S \"/LOG=" + log_file + "\""), 1u);
+  EXPECT_FALSE(Updated());
+  expect_report(beside);
+
+  // A folder at the name stands for an installer's folder that cannot be written.
+  ASSERT_TRUE(DeleteFileA(beside.c_str()));
+  ASSERT_TRUE(CreateDirectoryA(beside.c_str(), nullptr));
+  char temporary[MAX_PATH + 1] = {};
+  ASSERT_NE(GetTempPathA(MAX_PATH + 1, temporary), 0u);
+  const std::string in_temporary = std::string(temporary) + "setup.log";
+  DeleteFileA(in_temporary.c_str());
+  EXPECT_EQ(RunSilently("/S \"/LOG=" + log_file + "\""), 1u);
+  expect_report(in_temporary);
+  EXPECT_TRUE(DeleteFileA(in_temporary.c_str()));
+  RemoveDirectoryA(beside.c_str());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/process_exit_win32.h"
 #include "ui/dialogs_win32.h"
 #include "ui/display_text_win32.h"
 #include "ui/pages/page_texts.h"
@@ -108,8 +109,9 @@ void ProgressPage::AskToQuit() {
     Asking asking(asking_);
     quit = ConfirmBox(QuitConfirmText(), "");
   }
-  // At once, between two items of the run: nothing is released, nothing more is logged.
-  if (quit) ExitProcess(0);
+  // At once, between two items of the run: nothing is released, the run logs nothing more
+  // (the log file gets only its closing lines).
+  if (quit) ExitNow(0);
 }
 
 }  // namespace sfx

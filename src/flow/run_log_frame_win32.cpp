@@ -1,0 +1,127 @@
+#include "flow/run_log_frame_win32.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "base/lead_bytes_win32.h"
+#include "base/path_text.h"
+#include "base/program_folder_win32.h"
+#include "base/text.h"
+#include "flow/command_line.h"
+#include "flow/run_log_frame.h"
+#include "ui/display_text_win32.h"
+
+namespace sfx {
+namespace {
+
+// version.dll is no DLL that the installer imports: one planted beside an installer in a
+// downloads folder would be loaded before any code runs on systems that ignore the image's
+// load configuration. It is loaded here, from the system folder only, for the log alone.
+class VersionLibrary {
+ public:
+  VersionLibrary() : library_(LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    if (library_ == nullptr) return;
+    size_ = Function<decltype(&GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
+    info_ = Function<decltype(&GetFileVersionInfoW)>("GetFileVersionInfoW");
+    query_ = Function<decltype(&VerQueryValueW)>("VerQueryValueW");
+  }
+  ~VersionLibrary() {
+    if (library_ != nullptr) FreeLibrary(library_);
+  }
+  VersionLibrary(const VersionLibrary&) = delete;
+  VersionLibrary& operator=(const VersionLibrary&) = delete;
+
+  // The product version text of File's version information (the vendor's, as sfxpack build
+  // writes it), else its fixed file version; empty when it has none.
+  std::string ProductVersion(const std::wstring& file) const {
+    if (size_ == nullptr || info_ == nullptr || query_ == nullptr) return {};
+    DWORD ignored = 0;
+    const DWORD size = size_(file.c_str(), &ignored);
+    if (size == 0) return {};
+    std::vector<BYTE> data(size);
+    if (!info_(file.c_str(), 0, size, data.data())) return {};
+    void* value = nullptr;
+    UINT length = 0;
+    if (query_(data.data(), L"\\VarFileInfo\\Translation", &value, &length) && length >= 4) {
+      const auto* translation = static_cast<const WORD*>(value);
+      wchar_t key[64];
+      wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation[0], translation[1]);
+      if (query_(data.data(), key, &value, &length) && length > 1) {
+        return Narrow(std::wstring_view(static_cast<const wchar_t*>(value), length - 1), CP_ACP);
+      }
+    }
+    if (query_(data.data(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+      const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+      return IntToStr(HIWORD(fixed->dwFileVersionMS)) + "." + IntToStr(LOWORD(fixed->dwFileVersionMS)) + "." +
+             IntToStr(HIWORD(fixed->dwFileVersionLS)) + "." + IntToStr(LOWORD(fixed->dwFileVersionLS));
+    }
+    return {};
+  }
+
+ private:
+  template <typename Pointer>
+  Pointer Function(const char* name) const {
+    return reinterpret_cast<Pointer>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
+  }
+
+  HMODULE library_;
+  decltype(&GetFileVersionInfoSizeW) size_ = nullptr;
+  decltype(&GetFileVersionInfoW) info_ = nullptr;
+  decltype(&VerQueryValueW) query_ = nullptr;
+};
+
+std::wstring OwnWidePath() {
+  for (DWORD size = MAX_PATH;; size *= 2) {
+    std::wstring buffer(size, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
+    if (length < size) return buffer.substr(0, length);
+  }
+}
+
+// The version the system reports, not the one it shows a program that declares no support for
+// it (GetVersionEx stops at 6.2 then).
+WindowsVersion RunningWindows() {
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+  auto get_version = reinterpret_cast<RtlGetVersionFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  if (get_version == nullptr || get_version(&info) != 0) return {};
+  return {static_cast<unsigned>(info.dwMajorVersion), static_cast<unsigned>(info.dwMinorVersion),
+          static_cast<unsigned>(info.dwBuildNumber)};
+}
+
+LogTime LocalTimeNow() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+void WriteLines(RunLogFile& log, const std::vector<MixedText>& lines) {
+  for (const MixedText& line : lines) log.WriteLine(line);
+}
+
+}  // namespace
+
+std::string OwnFileName() {
+  const std::string path = ModuleFileName();
+  return path.substr(FolderOfPath(path, SystemLeadBytes()).size());
+}
+
+void WriteLogHeader(RunLogFile& log, const TUpdateFile* update, const std::optional<std::string>& destination) {
+  LogStart start;
+  start.Installer = OwnFileName();
+  start.Version = VersionLibrary().ProductVersion(OwnWidePath());
+  if (update != nullptr) start.Product = update->ProjectName;
+  start.Destination = destination;
+  start.Arguments = std::string(ArgumentsText(GetCommandLineA()));
+  start.Windows = RunningWindows();
+  start.CodePage = GetACP();
+  start.Started = LocalTimeNow();
+  WriteLines(log, LogHeaderLines(start));
+}
+
+void WriteLogFooter(RunLogFile& log, unsigned exit_code) { WriteLines(log, LogFooterLines(LocalTimeNow(), exit_code)); }
+
+}  // namespace sfx
