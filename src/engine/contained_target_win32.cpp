@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/system_error_win32.h"
 #include "base/text.h"
+#include "engine/file_information_win32.h"
 #include "engine/folder_containment_win32.h"
 #include "engine/full_path_win32.h"
 #include "engine/target_path.h"
@@ -149,7 +150,7 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
 
 bool ContainedTarget::CheckFolder(HANDLE folder, const std::wstring& path) const {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(folder, &info)) ThrowLastSystemError();
+  ReadInformation(folder, info);
   if (IsLink(folder, info, path)) Refuse();
   if (!LeadsBelow(folder)) Refuse();
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -163,11 +164,14 @@ bool ContainedTarget::LeadsBelow(HANDLE handle) const {
          StrictlyBelow(on_volume, destination_on_volume_);
 }
 
-void ContainedTarget::Check(HANDLE file, const std::wstring& path) const {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file, &info)) ThrowLastSystemError();
+void ContainedTarget::Check(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) const {
+  ReadInformation(file, info);
   if (IsLink(file, info, path)) Refuse();
   if (!LeadsBelow(file)) Refuse();
+}
+
+void ContainedTarget::ReadInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) const {
+  if (!FileInformationOnVolume(file, destination_volume_, info)) ThrowLastSystemError();
 }
 
 void ContainedTarget::CreateFolders() {
@@ -204,8 +208,7 @@ std::optional<OpenedFile> ContainedTarget::Open(DWORD access, DWORD share, DWORD
     error = GetLastError();
     return std::nullopt;
   }
-  Check(opened.Handle.Get(), path);
-  if (!GetFileInformationByHandle(opened.Handle.Get(), &opened.Info)) ThrowLastSystemError();
+  Check(opened.Handle.Get(), path, opened.Info);
   if ((opened.Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // Opened as itself, a file that a filter keeps in another form reads as that form. Opened
     // anew through the filter, it must be the very file that was checked.
@@ -216,9 +219,8 @@ std::optional<OpenedFile> ContainedTarget::Open(DWORD access, DWORD share, DWORD
       error = GetLastError();
       return std::nullopt;
     }
-    if (!GetFileInformationByHandle(opened.Handle.Get(), &opened.Info)) ThrowLastSystemError();
+    Check(opened.Handle.Get(), path, opened.Info);
     if (opened.Identity() != checked) Refuse();
-    Check(opened.Handle.Get(), path);
   }
   error = 0;
   return opened;
@@ -245,7 +247,7 @@ std::optional<OpenedFile> ContainedTarget::CreateBeside(DWORD& error, std::wstri
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return std::nullopt;
     }
-    if (!GetFileInformationByHandle(created.Handle.Get(), &created.Info) ||
+    if (!FileInformationOnVolume(created.Handle.Get(), destination_volume_, created.Info) ||
         !LeadsBelow(created.Handle.Get())) {
       FILE_DISPOSITION_INFO remove{TRUE};
       SetFileInformationByHandle(created.Handle.Get(), FileDispositionInfo, &remove, sizeof(remove));

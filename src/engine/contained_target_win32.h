@@ -100,7 +100,11 @@ class ContainedTarget {
  private:
   // Refuses a link or a place outside; false when a file stands where the folder should be.
   bool CheckFolder(HANDLE folder, const std::wstring& path) const;
-  void Check(HANDLE file, const std::wstring& path) const;
+  // Refuses a link or a place outside; Info receives what the system says of File.
+  void Check(HANDLE file, const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) const;
+  // What the system says of a file or folder checked below the destination, which lies on the
+  // destination's volume (file_information_win32.h).
+  void ReadInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) const;
   // The handle's final path lies below the destination's (or, where the system gives no final
   // path, its place on the same volume).
   bool LeadsBelow(HANDLE handle) const;

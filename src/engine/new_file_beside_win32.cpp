@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "base/system_error_win32.h"
 #include "engine/file_failure_win32.h"
+#include "engine/file_information_win32.h"
 #include "engine/full_path_win32.h"
 
 namespace sfx {
@@ -49,7 +50,8 @@ void NewFileBeside::TakeBack() {
     Sleep(kRetryMs);
   }
   OpenedFile opened{std::move(file)};
-  GetFileInformationByHandle(opened.Handle.Get(), &opened.Info);
+  // On the volume it was made on, or it is not the same file.
+  FileInformationOnVolume(opened.Handle.Get(), file_.Info.dwVolumeSerialNumber, opened.Info);
   if (opened.Identity() != file_.Identity() || opened.Info.nNumberOfLinks != 1 ||
       (opened.Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     ThrowFileRefusal(kCannotOpen, PathForMessages(path_), "It was replaced by another program");
