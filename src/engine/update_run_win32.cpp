@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -276,15 +276,17 @@ class UpdateRun {
 
   // In the folders of the items, the files of ours that a run ended by force left behind.
   void RemoveLeftovers() {
-    std::set<std::string> folders;
+    std::vector<std::string> folders;
     for (const TFileItem& item : update_.Items) {
       try {
         const std::string target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
-        folders.emplace(FolderOfPath(target, SystemLeadBytes()));
+        folders.emplace_back(FolderOfPath(target, SystemLeadBytes()));
       } catch (const Error&) {
         // The item says so itself when its turn comes.
       }
     }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
     for (const std::string& folder : folders) {
       sfx::RemoveLeftovers(update_.DefaultDir, folder, [&](const std::string& path) {
         display_.LogLine(Pick("Удалён файл, оставленный прерванным обновлением: "_cp1251,

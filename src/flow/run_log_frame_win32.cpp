@@ -53,8 +53,10 @@ class VersionLibrary {
     }
     if (query_(data.data(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
       const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-      return IntToStr(HIWORD(fixed->dwFileVersionMS)) + "." + IntToStr(LOWORD(fixed->dwFileVersionMS)) + "." +
-             IntToStr(HIWORD(fixed->dwFileVersionLS)) + "." + IntToStr(LOWORD(fixed->dwFileVersionLS));
+      wchar_t text[32];
+      wsprintfW(text, L"%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
+      return Narrow(text, CP_ACP);
     }
     return {};
   }
