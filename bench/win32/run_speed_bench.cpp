@@ -1,8 +1,8 @@
 // The update run's speed with the progress page on screen, under Wine: the time per item of a
 // run of 200 and of 2,000 small replace items (nothing may grow with the log), the cost of one
 // log append while the run keeps the log from painting (and, for comparison, while it paints),
-// and the run's time per item beside one full repaint of the page, which the run must do once
-// per item and is therefore its floor. And the same 2,000 items run all or nothing (every
+// and the run's time per item beside its floor: the work on the files alone, without the page,
+// and one full repaint of the page, which the run must do once per item. And the same 2,000 items run all or nothing (every
 // result made beside its target and checked first, then all moved into place under a journal)
 // beside the run item by item.
 #include <windows.h>
@@ -158,8 +158,11 @@ int main() {
   std::printf("one log append:             %.4f ms with the log's painting held (goal: under 1 ms), "
               "%.2f ms while it paints every append\n",
               suspended, painting);
-  std::printf("full repaint of the page with the log of 2,000 items: %.3f ms; the run's time per item is %.2f times it (goal: at most 1.5)\n",
+  std::printf("full repaint of the page with the log of 2,000 items: %.3f ms; the run's time per item is %.2f times it\n",
               repaint, large / repaint);
+  std::printf("the run's floor, its work on the files and one repaint: %.3f ms; the run's time per item is %.2f times it "
+              "(goal: at most 1.5)\n",
+              files + repaint, large / (files + repaint));
   std::printf("all-or-nothing run of 2,000 replace items: %.3f ms per item, %.2f times the run item by item (goal: at most 1.3)\n",
               whole, whole / large);
   std::printf("  of which the work on the files alone: %.3f ms per item\n", whole_files);
