@@ -1,6 +1,7 @@
 #include "flow/command_texts.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "base/cp1251.h"
 #include "base/language.h"
@@ -46,21 +47,28 @@ constexpr UsageLine kUsageLines[] = {
 std::string UsageCaptionText() { return PickText("Параметры командной строки"_cp1251, "Command line"); }
 
 std::string UsageText(const std::function<unsigned(std::string_view)>& tab_stops_passed) {
-  // A tab moves to the next stop after the text before it, so a left column that passes one
-  // stop needs one tab fewer than a short one to reach the same stop.
-  unsigned column = 0;
-  for (const UsageLine& line : kUsageLines) {
-    const std::string left = PickText(line.LeftRussian, line.LeftEnglish);
-    if (!line.English.empty()) column = std::max(column, tab_stops_passed(left) + 1);
-  }
+  // The lines come in sections (the switches, the exit codes), set apart by lines without a
+  // meaning. Each section's meanings start at one tab stop, the first past its widest left
+  // column: a tab moves to the next stop after the text before it, so a left column that
+  // passes one stop needs one tab fewer than a short one to reach the same stop.
+  const auto has_meaning = [](const UsageLine& line) { return !line.English.empty(); };
   std::string text;
-  for (const UsageLine& line : kUsageLines) {
-    if (&line != &kUsageLines[0]) text += "\r\n";
-    const std::string left = PickText(line.LeftRussian, line.LeftEnglish);
-    text += left;
-    if (line.English.empty()) continue;
-    text.append(column - tab_stops_passed(left), '\t');
-    text += PickText(line.Russian, line.English);
+  const UsageLine* const end = std::end(kUsageLines);
+  for (const UsageLine* section = std::begin(kUsageLines); section != end;) {
+    const UsageLine* const section_end = has_meaning(*section) ? std::find_if_not(section, end, has_meaning) : section + 1;
+    unsigned column = 0;
+    for (const UsageLine* line = section; line != section_end; ++line) {
+      column = std::max(column, tab_stops_passed(PickText(line->LeftRussian, line->LeftEnglish)) + 1);
+    }
+    for (const UsageLine* line = section; line != section_end; ++line) {
+      if (line != std::begin(kUsageLines)) text += "\r\n";
+      const std::string left = PickText(line->LeftRussian, line->LeftEnglish);
+      text += left;
+      if (!has_meaning(*line)) continue;
+      text.append(column - tab_stops_passed(left), '\t');
+      text += PickText(line->Russian, line->English);
+    }
+    section = section_end;
   }
   return text;
 }

@@ -10,7 +10,7 @@ namespace sfx {
 // The caption of the usage box.
 std::string UsageCaptionText();
 // The usage box's text: the lines joined by CR LF, every description after as many tabs as
-// take it to the same tab stop. Tab_stops_passed tells how many tab stops a left column
+// take it to the same tab stop as the others of its section (the switches, the exit codes). Tab_stops_passed tells how many tab stops a left column
 // passes in the box's font; the box's font is proportional, so one tab after "/S" and one
 // after "/D=FOLDER" can end at different stops.
 std::string UsageText(const std::function<unsigned(std::string_view)>& tab_stops_passed);

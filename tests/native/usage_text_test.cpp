@@ -21,7 +21,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-TEST(UsageText, EveryDescriptionReachesTheSameTabStop) {
+TEST(UsageText, EveryDescriptionReachesTheSameTabStopAsTheOthersOfItsSection) {
   SetInterfaceLanguage(kEnglish);
   struct Case {
     const char* name;
@@ -44,13 +44,14 @@ TEST(UsageText, EveryDescriptionReachesTheSameTabStop) {
     const std::vector<std::string> lines = Lines(UsageText(c.stops));
     ASSERT_GE(lines.size(), c.first_lines.size());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + c.first_lines.size()), c.first_lines);
-    // Wherever a line's description starts, the measure puts it at the same stop; a heading or
-    // a blank line has none.
+    // Wherever a line's description starts, the measure puts it at the same stop as the others
+    // of its section; a heading or a blank line has none and ends the section.
     unsigned column = 0;
     for (const std::string& line : lines) {
       const std::size_t tab = line.find('\t');
       if (tab == std::string::npos) {
         EXPECT_TRUE(line.empty() || line.ends_with(":")) << line;
+        column = 0;
         continue;
       }
       const std::size_t description = line.find_first_not_of('\t', tab);

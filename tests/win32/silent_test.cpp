@@ -309,8 +309,12 @@ TEST_F(SilentTest, WithoutSABadArgumentGivesOneBoxNamingItAndHelpShowsTheUsage) 
         << box->Text;
     const std::vector<int> starts = DescriptionStarts(box->Text);
     // The switches' seven lines (one is the second line of /BACKUP) and the seven exit codes.
+    // Each section's descriptions start at one column, the exit codes' nearer: a box wraps
+    // its long lines.
     ASSERT_EQ(starts.size(), 14u) << box->Text;
-    for (int start : starts) EXPECT_EQ(start, starts.front()) << box->Text;
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(starts[i], starts.front()) << box->Text;
+    for (std::size_t i = 7; i < 14; ++i) EXPECT_EQ(starts[i], starts[7]) << box->Text;
+    EXPECT_LT(starts[7], starts.front()) << box->Text;
     ClickDialogButton(box->Window, IDOK);
     EXPECT_EQ(help.WaitForExit(), 0u);
   }
