@@ -80,8 +80,8 @@ TEST(PeResources, InstallerRebuildsTheResourceSectionAndMovesTheRelocationsBehin
     const PeSection& relocations = after.Sections()[5];
     EXPECT_EQ(resources.Name, ".rsrc");
     EXPECT_EQ(resources.VirtualAddress, old_resources.VirtualAddress);
-    // On the first page boundary at or after the old place (see the test below).
-    EXPECT_EQ(resources.RawOffset, (old_resources.RawOffset + 0xFFF) / 0x1000 * 0x1000);
+    // At the old place: a package this small needs no page boundary (see the test below).
+    EXPECT_EQ(resources.RawOffset, old_resources.RawOffset);
     EXPECT_GT(resources.VirtualSize, old_resources.VirtualSize + 300);
     EXPECT_EQ(after.Directory(kPeResourceDirectory).Rva, resources.VirtualAddress);
     EXPECT_EQ(after.Directory(kPeResourceDirectory).Size, resources.VirtualSize);
@@ -164,10 +164,11 @@ TEST(PeResources, InstallerKeepsAnOverlayOfTheStubByteForByte) {
 // A loader that maps sections straight from the file can do so only at a page-aligned file
 // offset: Wine reads a section that starts anywhere else into memory in full while it loads
 // the image, so a large package would be read through before the installer's first page
-// shows. The fixture's linker aligned its sections to 0x200 in the file (its resources lie
-// at 0xC00), so each way of placing the resources must move them on to a page boundary,
-// with zeros in the gap.
-TEST(PeResources, InstallerPutsTheResourceSectionOnAPageBoundaryInTheFile) {
+// shows. A small one is read in no time, and the page of zeros would only make the installer
+// larger. The fixture's linker aligned its sections to 0x200 in the file (its resources lie at
+// 0xC00), so each way of placing a large package must move it on to a page boundary, with
+// zeros in the gap, and a small one stays at the next multiple of the file alignment.
+TEST(PeResources, InstallerPutsALargeResourceSectionOnAPageBoundaryInTheFile) {
   const auto tiny = TinyPe();
   const PeImage tiny_pe(tiny);
   ASSERT_NE(tiny_pe.Sections()[4].RawOffset % 0x1000, 0u);
@@ -182,26 +183,32 @@ TEST(PeResources, InstallerPutsTheResourceSectionOnAPageBoundaryInTheFile) {
       {"rebuilt in place", tiny, tiny_pe.Sections()[4].RawOffset},
       {"new last section after an overlay", with_overlay, with_overlay.size()},
   };
-  const auto package = Bytes("cFg package " + std::string(5000, 'p'));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const auto out = Installer(c.Stub, package);
-    const PeImage after(out);
-    const PeSection* resources = nullptr;
-    for (const auto& section : after.Sections()) {
-      if (section.VirtualAddress == after.Directory(kPeResourceDirectory).Rva) resources = &section;
+  for (const bool large : {false, true}) {
+    const auto package = Bytes("cFg package " + std::string(large ? std::size_t{2} << 20 : 5000, 'p'));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (large ? ", a large package" : ", a small package"));
+      const auto out = Installer(c.Stub, package);
+      const PeImage after(out);
+      const PeSection* resources = nullptr;
+      for (const auto& section : after.Sections()) {
+        if (section.VirtualAddress == after.Directory(kPeResourceDirectory).Rva) resources = &section;
+      }
+      ASSERT_NE(resources, nullptr);
+      EXPECT_EQ(resources->RawOffset % after.FileAlignment(), 0u);
+      ASSERT_GE(resources->RawOffset, c.KeptEnd);
+      if (large) {
+        EXPECT_EQ(resources->RawOffset % 0x1000, 0u);
+        EXPECT_LT(resources->RawOffset - c.KeptEnd, 0x1000u);
+      } else {
+        EXPECT_LT(resources->RawOffset - c.KeptEnd, after.FileAlignment());
+      }
+      EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(c.KeptEnd),
+                              out.begin() + static_cast<std::ptrdiff_t>(resources->RawOffset), [](uint8_t b) { return b == 0; }));
+      // The stub's bytes after the headers (a new section header included) stay where they were.
+      const auto from = static_cast<std::ptrdiff_t>(tiny_pe.SectionTableEnd() + kPeSectionHeaderSize);
+      EXPECT_TRUE(std::equal(c.Stub.begin() + from, c.Stub.begin() + static_cast<std::ptrdiff_t>(c.KeptEnd), out.begin() + from));
+      ExpectResourcesKeptAndPackageAdded(tiny_pe, after, package);
     }
-    ASSERT_NE(resources, nullptr);
-    EXPECT_EQ(resources->RawOffset % 0x1000, 0u);
-    EXPECT_EQ(resources->RawOffset % after.FileAlignment(), 0u);
-    ASSERT_GE(resources->RawOffset, c.KeptEnd);
-    EXPECT_LT(resources->RawOffset - c.KeptEnd, 0x1000u);
-    EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(c.KeptEnd),
-                            out.begin() + static_cast<std::ptrdiff_t>(resources->RawOffset), [](uint8_t b) { return b == 0; }));
-    // The stub's bytes after the headers (a new section header included) stay where they were.
-    const auto from = static_cast<std::ptrdiff_t>(tiny_pe.SectionTableEnd() + kPeSectionHeaderSize);
-    EXPECT_TRUE(std::equal(c.Stub.begin() + from, c.Stub.begin() + static_cast<std::ptrdiff_t>(c.KeptEnd), out.begin() + from));
-    ExpectResourcesKeptAndPackageAdded(tiny_pe, after, package);
   }
 }
 

@@ -17,12 +17,15 @@ constexpr char kOldResourceSectionName[8] = {'.', 'o', 'l', 'd', 'r', 's', 'r', 
 constexpr uint64_t kLimit32 = 0xFFFFFFFFu;
 constexpr uint16_t kRunFromSwapOnRemovable = 0x0400;  // IMAGE_FILE_REMOVABLE_RUN_FROM_SWAP
 constexpr uint16_t kRunFromSwapOnNetwork = 0x0800;    // IMAGE_FILE_NET_RUN_FROM_SWAP
-// The resource section starts on a page boundary in the file, whatever the file alignment.
-// A loader that maps sections straight from the file (Wine does, with mmap) can only do so
-// at a page-aligned file offset; anywhere else Wine reads the whole section into memory
-// while it loads the image, so a package of hundreds of megabytes would be read in full,
-// and held in memory, before the installer's first page shows. The offset stays a multiple
-// of the file alignment, as the format asks; the gap before it is zeros.
+// A large resource section starts on a page boundary in the file, whatever the file alignment.
+// A loader that maps sections straight from the file (Wine does, with mmap) can only do so at
+// a page-aligned file offset; anywhere else Wine reads the whole section into memory while it
+// loads the image, so a package of hundreds of megabytes would be read in full, and held in
+// memory, before the installer's first page shows. A section below kMappedFrom is read in well
+// under a millisecond, against the hundreds that a start takes: it starts at the next multiple
+// of the file alignment, as the format asks, and saves the installer up to a page of zeros.
+// The gap before the section is zeros.
+constexpr uint64_t kMappedFrom = uint64_t{1} << 20;
 constexpr uint64_t kPageSize = 0x1000;
 
 uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
@@ -89,7 +92,7 @@ std::optional<Placement> RebuildInPlace(const PeImage& pe) {
   const PeSection& replaced = sections[*found];
   Placement placement{.SectionRva = replaced.VirtualAddress,
                       .KeptBytes = replaced.RawOffset,
-                      .RawOffset = AlignUp(replaced.RawOffset, std::max<uint64_t>(kPageSize, pe.FileAlignment())),
+                      .RawOffset = AlignUp(replaced.RawOffset, pe.FileAlignment()),
                       .Replaced = found};
   for (std::size_t i = 0; i < sections.size(); ++i) {
     const PeSection& other = sections[i];
@@ -120,7 +123,7 @@ Placement AppendSection(const PeImage& pe, std::span<const uint8_t> image) {
   const uint64_t kept = std::max<uint64_t>(image.size(), pe.EndOfRawData());
   return {.SectionRva = AlignUp(pe.EndOfSections(), pe.SectionAlignment()),
           .KeptBytes = kept,
-          .RawOffset = AlignUp(kept, std::max<uint64_t>(kPageSize, pe.FileAlignment()))};
+          .RawOffset = AlignUp(kept, pe.FileAlignment())};
 }
 
 }  // namespace
@@ -135,9 +138,10 @@ void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& re
     throw Error("The executable's optional header has no resource directory entry");
   }
   const std::optional<Placement> rebuilt = RebuildInPlace(pe);
-  const Placement placement = rebuilt ? *rebuilt : AppendSection(pe, image);
+  Placement placement = rebuilt ? *rebuilt : AppendSection(pe, image);
   if (placement.SectionRva > kLimit32) throw Error("The resources do not fit in a 32-bit image");
   const ResourceSectionLayout layout = LayOutResourceSection(resources, static_cast<uint32_t>(placement.SectionRva));
+  if (layout.Size >= kMappedFrom) placement.RawOffset = AlignUp(placement.RawOffset, kPageSize);
   const uint64_t raw_size = AlignUp(layout.Size, pe.FileAlignment());
   const auto& sections = pe.Sections();
 

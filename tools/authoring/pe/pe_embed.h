@@ -2,8 +2,8 @@
 // Gives a PE file a new set of resources without the system's resource update API. The
 // resource section is rebuilt where it is when only the relocations follow it (they move up
 // behind it), as in files that linkers write; otherwise the resources go into a new last
-// section and the old one stays in place unused. Either way the resource section starts on
-// a page boundary in the file, so that a loader can map the package instead of reading it.
+// section and the old one stays in place unused. Either way a large resource section starts
+// on a page boundary in the file, so that a loader can map the package instead of reading it.
 // The headers (sizes, directories) and the image checksum are set to match. Works on any host, for any size of data the 32-bit image
 // fields allow, and writes its output in order so that large data is never copied.
 #include <cstdint>
