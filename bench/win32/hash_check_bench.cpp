@@ -11,6 +11,7 @@
 
 #include "base/unique_handle_win32.h"
 #include "bench_clock.h"
+#include "bench_file.h"
 #include "driver/driver.h"
 #include "engine/content_hash_win32.h"
 
@@ -36,10 +37,7 @@ unsigned ReadWhole(const std::string& path) {
 int main() {
   sfx::test::TempFolder folder;
   const std::string path = folder.File("program.bin");
-  std::vector<uint8_t> content(kFileSize);
-  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
-  sfx::test::WriteFileBytes(path, content);
-  content = {};
+  WriteBenchFile(path, kFileSize);
 
   double best_read = 1e30;
   double best_hash = 1e30;

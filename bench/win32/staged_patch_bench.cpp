@@ -13,6 +13,7 @@
 #include "authoring/codec/patch_writer.h"
 #include "base/unique_handle_win32.h"
 #include "bench_clock.h"
+#include "bench_file.h"
 #include "driver/driver.h"
 #include "engine/contained_target_win32.h"
 #include "engine/patched_copy_win32.h"
@@ -36,10 +37,7 @@ void CopyAndFlush(const std::string& from, const std::string& to) {
 int main() {
   sfx::test::TempFolder folder;
   const std::string path = folder.File("program.bin");
-  std::vector<uint8_t> content(kFileSize);
-  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>((i * 2654435761u) >> 11);
-  sfx::test::WriteFileBytes(path, content);
-  content = {};
+  WriteBenchFile(path, kFileSize);
 
   // Scattered records of a few bytes each, as a compiler's changes to a program give them.
   sfx::BytePatchSource source{.NewLength = static_cast<int32_t>(kFileSize), .PatchMode = 1};

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/system_library_win32.h"
 #include "engine/folder_containment_win32.h"
 
 namespace sfx {
@@ -16,18 +17,12 @@ namespace {
 // and a system without it only names no program.
 class RestartManager {
  public:
-  RestartManager() : library_(LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    if (library_ == nullptr) return;
-    start_ = Function<decltype(&RmStartSession)>("RmStartSession");
-    register_ = Function<decltype(&RmRegisterResources)>("RmRegisterResources");
-    list_ = Function<decltype(&RmGetList)>("RmGetList");
-    end_ = Function<decltype(&RmEndSession)>("RmEndSession");
-  }
-  ~RestartManager() {
-    if (library_ != nullptr) FreeLibrary(library_);
-  }
-  RestartManager(const RestartManager&) = delete;
-  RestartManager& operator=(const RestartManager&) = delete;
+  RestartManager()
+      : library_(L"rstrtmgr.dll"),
+        start_(library_.Function<decltype(&RmStartSession)>("RmStartSession")),
+        register_(library_.Function<decltype(&RmRegisterResources)>("RmRegisterResources")),
+        list_(library_.Function<decltype(&RmGetList)>("RmGetList")),
+        end_(library_.Function<decltype(&RmEndSession)>("RmEndSession")) {}
 
   std::vector<RM_PROCESS_INFO> Holders(const std::wstring& path) const {
     std::vector<RM_PROCESS_INFO> holders;
@@ -67,16 +62,11 @@ class RestartManager {
     SessionEnd& operator=(const SessionEnd&) = delete;
   };
 
-  template <typename Pointer>
-  Pointer Function(const char* name) const {
-    return reinterpret_cast<Pointer>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
-  }
-
-  HMODULE library_;
-  decltype(&RmStartSession) start_ = nullptr;
-  decltype(&RmRegisterResources) register_ = nullptr;
-  decltype(&RmGetList) list_ = nullptr;
-  decltype(&RmEndSession) end_ = nullptr;
+  SystemLibrary library_;
+  decltype(&RmStartSession) start_;
+  decltype(&RmRegisterResources) register_;
+  decltype(&RmGetList) list_;
+  decltype(&RmEndSession) end_;
 };
 
 std::string InSystemCodePage(const wchar_t* text) {

@@ -1,5 +1,7 @@
 #include "engine/file_information_win32.h"
 
+#include "base/system_library_win32.h"
+
 namespace sfx {
 namespace {
 
@@ -16,10 +18,8 @@ bool FileIndex(HANDLE file, uint64_t& index) {
   // ntdll is in every process, loaded before any code of ours runs. (Looked up at each call:
   // the installer keeps no function-local statics set at run time, see src/CMakeLists.txt.)
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  const auto query =
-      reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")));
-  const auto to_error =
-      reinterpret_cast<StatusToError>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  const auto query = FunctionOf<QueryInformationFile>(ntdll, "NtQueryInformationFile");
+  const auto to_error = FunctionOf<StatusToError>(ntdll, "RtlNtStatusToDosError");
   if (query == nullptr || to_error == nullptr) {
     SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
     return false;

@@ -18,6 +18,7 @@
 #include "base/language.h"
 #include "base/process_exit_win32.h"
 #include "base/program_folder_win32.h"
+#include "base/system_library_win32.h"
 #include "flow/command_line.h"
 #include "flow/command_texts.h"
 #include "flow/fallback_log_win32.h"
@@ -52,9 +53,8 @@ using RunLogFileSlot = std::optional<sfx::RunLogFile>;
 // (load_config_win32.cpp) asks the loader to take those from the system folder too.
 void RestrictDllSearchToSystemFolder() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  const auto set_default =
+      sfx::FunctionOf<SetDefaultDllDirectoriesFn>(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
   if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/cp1251.h"
 #include "base/language.h"
+#include "base/text.h"
 
 namespace sfx {
 namespace {
@@ -11,14 +12,9 @@ namespace {
 // Value's digits at the end of Text, with zeros before them up to Width. No printf and no
 // chain of temporary strings: every download of the installer carries this code.
 void AppendNumber(std::string& text, uint64_t value, std::size_t width = 1) {
-  char digits[20];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (count < width) text.append(width - count, '0');
-  while (count > 0) text += digits[--count];
+  const std::string digits = IntToStr(static_cast<int64_t>(value));
+  if (digits.size() < width) text.append(width - digits.size(), '0');
+  text += digits;
 }
 
 // "Label: " in the interface language, then Value.

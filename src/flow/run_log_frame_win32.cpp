@@ -7,6 +7,7 @@
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/program_folder_win32.h"
+#include "base/system_library_win32.h"
 #include "base/text.h"
 #include "flow/command_line.h"
 #include "flow/run_log_frame.h"
@@ -20,17 +21,11 @@ namespace {
 // load configuration. It is loaded here, from the system folder only, for the log alone.
 class VersionLibrary {
  public:
-  VersionLibrary() : library_(LoadLibraryExW(L"version.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    if (library_ == nullptr) return;
-    size_ = Function<decltype(&GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW");
-    info_ = Function<decltype(&GetFileVersionInfoW)>("GetFileVersionInfoW");
-    query_ = Function<decltype(&VerQueryValueW)>("VerQueryValueW");
-  }
-  ~VersionLibrary() {
-    if (library_ != nullptr) FreeLibrary(library_);
-  }
-  VersionLibrary(const VersionLibrary&) = delete;
-  VersionLibrary& operator=(const VersionLibrary&) = delete;
+  VersionLibrary()
+      : library_(L"version.dll"),
+        size_(library_.Function<decltype(&GetFileVersionInfoSizeW)>("GetFileVersionInfoSizeW")),
+        info_(library_.Function<decltype(&GetFileVersionInfoW)>("GetFileVersionInfoW")),
+        query_(library_.Function<decltype(&VerQueryValueW)>("VerQueryValueW")) {}
 
   // The product version text of File's version information (the vendor's, as sfxpack build
   // writes it), else its fixed file version; empty when it has none.
@@ -62,15 +57,10 @@ class VersionLibrary {
   }
 
  private:
-  template <typename Pointer>
-  Pointer Function(const char* name) const {
-    return reinterpret_cast<Pointer>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
-  }
-
-  HMODULE library_;
-  decltype(&GetFileVersionInfoSizeW) size_ = nullptr;
-  decltype(&GetFileVersionInfoW) info_ = nullptr;
-  decltype(&VerQueryValueW) query_ = nullptr;
+  SystemLibrary library_;
+  decltype(&GetFileVersionInfoSizeW) size_;
+  decltype(&GetFileVersionInfoW) info_;
+  decltype(&VerQueryValueW) query_;
 };
 
 std::wstring OwnWidePath() {
@@ -85,8 +75,7 @@ std::wstring OwnWidePath() {
 // it (GetVersionEx stops at 6.2 then).
 WindowsVersion RunningWindows() {
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  auto get_version = reinterpret_cast<RtlGetVersionFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+  const auto get_version = FunctionOf<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof(info);
   if (get_version == nullptr || get_version(&info) != 0) return {};
