@@ -13,6 +13,10 @@ constexpr std::size_t kHeaderSize = kUndoHeaderSize;
 constexpr std::size_t kStretchHeaderSize = kUndoStretchHeaderSize;
 constexpr std::size_t kChecksumSize = kUndoChecksumSize;
 constexpr std::size_t kLargestStretch = std::size_t{1} << 16;
+// Single bytes of one entry lie within this many bytes past its offset, and are at most as
+// many.
+constexpr std::size_t kSinglesReach = std::size_t{1} << 16;
+constexpr std::size_t kSingleSize = 3;
 // Records are written in pieces of about this many bytes.
 constexpr std::size_t kPiece = std::size_t{1} << 18;
 
@@ -27,17 +31,24 @@ void Store(uint8_t* bytes, uint64_t value, std::size_t count) {
 }
 
 // The record on its way out: gathered in a buffer, written in pieces of whole checksum words,
-// summed as it goes.
+// summed as it goes. Single bytes gather in an open entry, which is closed (its count filled
+// in) before anything else is added or written.
 class RecordOut final : public StretchSink {
  public:
-  explicit RecordOut(RandomAccessFile& file) : file_(file), buffer_(kPiece + kLargestStretch + 64) {}
+  explicit RecordOut(RandomAccessFile& file)
+      : file_(file), buffer_(kPiece + kStretchHeaderSize + std::max(kLargestStretch, kSingleSize * kSinglesReach) + 64) {}
 
   void Save(uint64_t offset, std::span<const uint8_t> bytes) override {
+    if (bytes.size() == 1) {
+      SaveSingle(offset, bytes[0]);
+      return;
+    }
     std::memcpy(Add(offset, bytes.size()).data(), bytes.data(), bytes.size());
     Added();
   }
   // A stretch of Size bytes at Offset, to be filled before Added.
   std::span<uint8_t> Add(uint64_t offset, std::size_t size) {
+    CloseSingles();
     Store(&buffer_[used_], offset, 8);
     Store(&buffer_[used_ + 8], size, 4);
     const std::span<uint8_t> room(&buffer_[used_ + kStretchHeaderSize], size);
@@ -50,12 +61,32 @@ class RecordOut final : public StretchSink {
   uint8_t* Header() { return buffer_.data(); }
   // The end mark, the checksum and whatever is left.
   void Finish() {
+    CloseSingles();
     std::fill_n(&buffer_[used_], kStretchHeaderSize, uint8_t{0});
     used_ += kStretchHeaderSize;
     Spill(true);
   }
 
  private:
+  void SaveSingle(uint64_t offset, uint8_t byte) {
+    if (singles_ == 0 || offset < singles_base_ || offset - singles_base_ >= kSinglesReach || singles_ == kSinglesReach) {
+      CloseSingles();
+      Added();
+      singles_base_ = offset & ~uint64_t{kSinglesReach - 1};
+      singles_at_ = used_;
+      Store(&buffer_[used_], singles_base_, 8);
+      used_ += kStretchHeaderSize;
+    }
+    Store(&buffer_[used_], offset - singles_base_, 2);
+    buffer_[used_ + 2] = byte;
+    used_ += kSingleSize;
+    ++singles_;
+  }
+  void CloseSingles() {
+    if (singles_ == 0) return;
+    Store(&buffer_[singles_at_ + 8], kUndoSingles | singles_, 4);
+    singles_ = 0;
+  }
   // Writes what is gathered: all of it, with the checksum, when it is the Last; else its whole
   // words, the rest (fewer than 4 bytes) moved to the front.
   void Spill(bool last) {
@@ -76,6 +107,10 @@ class RecordOut final : public StretchSink {
   std::size_t used_ = kHeaderSize;
   uint64_t written_ = 0;
   uint32_t sum_ = UndoChecksum({});
+  // The open entry of single bytes: where it starts in the buffer, its offset, its count.
+  std::size_t singles_at_ = 0;
+  uint64_t singles_base_ = 0;
+  uint32_t singles_ = 0;
 };
 
 }  // namespace
@@ -108,7 +143,8 @@ void WriteUndoRecord(RandomAccessFile& target, const BytePatch& patch, PagedPatc
 }
 
 void PutBack(RandomAccessFile& record, RandomAccessFile& target) {
-  std::vector<uint8_t> buffer(kLargestStretch);
+  // The entry's bytes, then (for single bytes) the file's bytes that they lie in.
+  std::vector<uint8_t> buffer(kSingleSize * kSinglesReach + kSinglesReach);
   record.ReadAt(0, std::span(buffer).first(kHeaderSize));
   const uint64_t length = Load(&buffer[8], 8);
   if (target.Length() != length) target.SetLength(length);
@@ -116,13 +152,27 @@ void PutBack(RandomAccessFile& record, RandomAccessFile& target) {
     record.ReadAt(at, std::span(buffer).first(kStretchHeaderSize));
     at += kStretchHeaderSize;
     const uint64_t offset = Load(buffer.data(), 8);
-    const auto size = static_cast<std::size_t>(Load(&buffer[8], 4));
+    const auto size = static_cast<uint32_t>(Load(&buffer[8], 4));
     if (size == 0) return;
-    if (size > kLargestStretch) ThrowStreamReadError();
-    const auto bytes = std::span(buffer).first(size);
+    const bool singles = (size & kUndoSingles) != 0;
+    const std::size_t count = size & ~kUndoSingles;
+    const std::size_t bytes_size = singles ? kSingleSize * count : count;
+    if (count > (singles ? kSinglesReach : kLargestStretch) || (singles && offset >= length)) ThrowStreamReadError();
+    const auto bytes = std::span(buffer).first(bytes_size);
     record.ReadAt(at, bytes);
-    target.WriteAt(offset, bytes);
-    at += size;
+    at += bytes_size;
+    if (!singles) {
+      target.WriteAt(offset, bytes);
+      continue;
+    }
+    const auto page = std::span(buffer).subspan(bytes_size, static_cast<std::size_t>(std::min<uint64_t>(kSinglesReach, length - offset)));
+    target.ReadAt(offset, page);
+    for (std::size_t k = 0; k < bytes_size; k += kSingleSize) {
+      const auto place = static_cast<std::size_t>(Load(&bytes[k], 2));
+      if (place >= page.size()) ThrowStreamReadError();
+      page[place] = bytes[k + 2];
+    }
+    target.WriteAt(offset, page);
   }
 }
 

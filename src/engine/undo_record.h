@@ -6,15 +6,19 @@
 //
 // Layout, little-endian:
 //   header, 32 bytes:
-//     0  Magic     8 bytes "SFXUNDO1"
+//     0  Magic     8 bytes "SFXUNDO2"
 //     8  Length    64-bit: the file's length before the patch
 //    16  Index     64-bit: the file's index on its volume
 //    24  Volume    32-bit: the volume's serial number (with Index, the file's identity)
 //    28  Reserved  32-bit, 0
-//   stretches, each: Offset (64-bit), Size (32-bit, 1 to 65536), then Size bytes: what the file
-//     held there. They lie within Length and may overlap: putting them back in any order
-//     gives the same file.
-//   end: a stretch of Offset 0 and Size 0
+//   entries, each an Offset (64-bit) and a 32-bit Size, then:
+//     a stretch (Size 1 to 65536): Size bytes, what the file held at Offset;
+//     single bytes (Size kUndoSingles | Count, Count 1 to 65536): Count times a 16-bit place
+//       past Offset and the byte the file held there. A patch of scattered bytes (the common
+//       kind) costs three bytes of record per byte, not a stretch of thirteen.
+//   Entries lie within Length and may overlap: putting them back in any order gives the same
+//   file.
+//   end: an entry of Offset 0 and Size 0
 //   Checksum, 32-bit: UndoChecksum of every byte before it; the record ends with it
 //
 // The record is flushed whole before the file's first byte changes, so one that is not whole
@@ -30,10 +34,11 @@
 
 namespace sfx {
 
-inline constexpr char kUndoMagic[8] = {'S', 'F', 'X', 'U', 'N', 'D', 'O', '1'};
+inline constexpr char kUndoMagic[8] = {'S', 'F', 'X', 'U', 'N', 'D', 'O', '2'};
 inline constexpr std::size_t kUndoHeaderSize = 32;
 inline constexpr std::size_t kUndoStretchHeaderSize = 12;
 inline constexpr std::size_t kUndoChecksumSize = 4;
+inline constexpr uint32_t kUndoSingles = 0x80000000u;
 
 struct UndoHeader {
   uint64_t Length = 0;
@@ -52,8 +57,9 @@ void WriteUndoRecord(RandomAccessFile& target, const BytePatch& patch, PagedPatc
 // needs.)
 std::optional<UndoHeader> ReadUndoRecord(RandomAccessFile& record);
 
-// Puts Target back as Record, a whole record, says: its length, then every stretch. Raises
-// the files' failures, and "Stream read error" for a stretch larger than a record holds.
+// Puts Target back as Record, a whole record, says: its length, then every entry, a page of
+// single bytes read and written once. Raises the files' failures, and "Stream read error" for
+// an entry larger than a record holds or a single byte past Target's end.
 // Putting back twice is as once, so a put back that failed can be tried again.
 void PutBack(RandomAccessFile& record, RandomAccessFile& target);
 

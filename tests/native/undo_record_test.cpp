@@ -123,7 +123,8 @@ TEST(UndoRecord, APutBackThatFailsCanBeTriedAgain) {
 TEST(UndoRecord, KeepsTheLengthAndOnlyTheBytesThePatchOverwritesAndPutsThemBack) {
   std::mt19937 random(7);
   const std::vector<uint8_t> megabyte = RandomBytes(random, 1 << 20);
-  // The header, the end mark and the checksum; a stretch costs 12 bytes and its own.
+  // The header, the end mark and the checksum; a stretch costs 12 bytes and its own, an entry
+  // of single bytes 12 and three a byte.
   const std::size_t fixed = 32 + 12 + 4;
   struct Case {
     const char* why;
@@ -131,7 +132,13 @@ TEST(UndoRecord, KeepsTheLengthAndOnlyTheBytesThePatchOverwritesAndPutsThemBack)
     std::size_t kept;  // the record's size less Fixed
   };
   const Case cases[] = {
-      {"one byte", {.NewLength = 1 << 20, .PatchMode = 0, .Records = {{.Offset = 1000, .Bytes = {9}}}}, 12 + 1},
+      {"one byte", {.NewLength = 1 << 20, .PatchMode = 0, .Records = {{.Offset = 1000, .Bytes = {9}}}}, 12 + 3},
+      {"scattered bytes: one entry for those within 64 KiB",
+       {.NewLength = 1 << 20,
+        .PatchMode = 0,
+        .Records = {{.Offset = 70000, .Bytes = {1}}, {.Offset = 65536, .Bytes = {2}}, {.Offset = 131071, .Bytes = {3}},
+                    {.Offset = 131072, .Bytes = {4}}}},
+       (12 + 3 * 3) + (12 + 3)},
       {"runs in two pages: one stretch each part",
        {.NewLength = 1 << 20, .PatchMode = 1, .Records = {{.Offset = 65530, .Bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}},
        (12 + 6) + (12 + 4)},
@@ -144,7 +151,11 @@ TEST(UndoRecord, KeepsTheLengthAndOnlyTheBytesThePatchOverwritesAndPutsThemBack)
        {.NewLength = 1000, .PatchMode = 1, .Records = {{.Offset = 100, .Bytes = {1, 2, 3}}}},
        (12 + 3) + 16 * 12 + (1 << 20) - 1000},
   };
-  for (const Case& c : cases) {
+  BytePatchSource crowded{.NewLength = 1 << 20, .PatchMode = 0};
+  for (int k = 0; k <= 65536; ++k) crowded.Records.push_back({.Offset = 5 + k % 7, .Bytes = {static_cast<uint8_t>(k)}});
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({"more single bytes in one place than an entry holds: a second entry", crowded, 2 * 12 + 3 * 65537});
+  for (const Case& c : all) {
     SCOPED_TRACE(c.why);
     MemoryFile target(megabyte);
     const auto data = WriteBytePatch(c.patch);
@@ -159,6 +170,24 @@ TEST(UndoRecord, KeepsTheLengthAndOnlyTheBytesThePatchOverwritesAndPutsThemBack)
     PutBack(record, target);
     EXPECT_TRUE(target.Bytes() == megabyte);
   }
+}
+
+// A record that claims a byte past the file's end (one damaged, or not ours) puts nothing there.
+TEST(UndoRecord, APutBackRefusesAByteBeyondTheFile) {
+  std::vector<uint8_t> bytes(kUndoHeaderSize + 2 * kUndoStretchHeaderSize + 3 + kUndoChecksumSize);
+  bytes[8] = 100;                              // the file's length
+  bytes[kUndoHeaderSize] = 64;                 // an entry at 64
+  bytes[kUndoHeaderSize + 8] = 1;              // of one single byte
+  bytes[kUndoHeaderSize + 11] = 0x80;
+  bytes[kUndoHeaderSize + kUndoStretchHeaderSize] = 36;  // at 64 + 36: the file's end
+  MemoryFile record(bytes);
+  MemoryFile target(std::vector<uint8_t>(100, 1));
+  EXPECT_THROW(PutBack(record, target), Error);
+  EXPECT_EQ(target.Bytes(), std::vector<uint8_t>(100, 1));
+  bytes[kUndoHeaderSize + kUndoStretchHeaderSize] = 35;
+  MemoryFile fitting(bytes);
+  PutBack(fitting, target);
+  EXPECT_EQ(target.Bytes()[99], 0);
 }
 
 // The record is flushed whole before the first write: one cut short (by a kill or a power cut
