@@ -384,5 +384,138 @@ TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
   for (const auto& [name, content] : other_version) EXPECT_EQ(ReadFileBytes(customer + name), content) << name;
 }
 
+// Names and folders in any letters, as sfxpack.exe takes them on Windows: UTF-8 within (its
+// code page, by its manifest), whatever the system's code page is. A folder named in Polish and
+// Russian, given on the command line, holds Cyrillic file names: diff writes them into the
+// manifest in UTF-8, build and verify find the files, and inspect lists the names as they are.
+class WideFolder {
+ public:
+  explicit WideFolder(const std::string& parent) : root_(Widen(parent) + L"\u0141\u00F3d\u017A \u0441\u0431\u043E\u0440\u043A\u0430\\") {
+    EXPECT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+  }
+  ~WideFolder() { Remove(root_); }
+  WideFolder(const WideFolder&) = delete;
+  WideFolder& operator=(const WideFolder&) = delete;
+
+  static std::wstring Widen(std::string_view utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+  }
+  const std::wstring& Root() const { return root_; }
+  void Write(const std::string& utf8_name, std::string_view content) const {
+    const std::wstring path = root_ + Widen(utf8_name);
+    for (std::size_t slash = path.find(L'\\', root_.size()); slash != std::wstring::npos; slash = path.find(L'\\', slash + 1)) {
+      CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);
+    }
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << utf8_name;
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+
+ private:
+  static void Remove(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          Remove(folder + name + L"\\");
+        } else {
+          DeleteFileW((folder + name).c_str());
+        }
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+  }
+
+  std::wstring root_;
+};
+
+struct Outcome {
+  DWORD ExitCode = 999;
+  std::string Output;  // standard output and error, as written
+};
+
+// sfxpack.exe with a command line in UTF-16, as a console passes letters of any script. Its
+// output goes to a new file in Folder.
+Outcome RunSfxpackWide(const std::wstring& arguments, const std::wstring& folder) {
+  static int runs = 0;
+  const std::wstring output_file = folder + L"output-" + std::to_wstring(++runs) + L".txt";
+  SECURITY_ATTRIBUTES inherited{.nLength = sizeof(SECURITY_ATTRIBUTES), .lpSecurityDescriptor = nullptr, .bInheritHandle = TRUE};
+  HANDLE output = CreateFileW(output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
+  EXPECT_NE(output, INVALID_HANDLE_VALUE);
+  const std::string exe = SiblingPath("sfxpack.exe");
+  std::wstring command = L"\"" + WideFolder::Widen(exe) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    WaitForSingleObject(process.hProcess, 120000);
+    GetExitCodeProcess(process.hProcess, &outcome.ExitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(output);
+  HANDLE written = CreateFileW(output_file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  char buffer[65536];
+  DWORD size = 0;
+  ReadFile(written, buffer, sizeof buffer, &size, nullptr);
+  CloseHandle(written);
+  outcome.Output.assign(buffer, size);
+  return outcome;
+}
+
+TEST(Sfxpack, TakesNamesAndFoldersInAnyLettersAsUtf8) {
+  TempFolder temp;
+  const WideFolder folder(temp.Path());
+  const std::string report = "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt";             // Отчёт.txt
+  const std::string plan = "\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B\\"
+                           "\xD0\xBF\xD0\xBB\xD0\xB0\xD0\xBD.txt";                          // Документы\план.txt
+  folder.Write("old\\" + report, "version 1 of the report");
+  folder.Write("old\\readme.txt", "same");
+  folder.Write("new\\" + report, "version 2 of the report");
+  folder.Write("new\\readme.txt", "same");
+  folder.Write("new\\" + plan, "a plan");
+  const std::wstring& root = folder.Root();
+  const std::wstring quoted_root = L"\"" + root;
+  const std::wstring& log = root;
+
+  const Outcome diff = RunSfxpackWide(L"diff " + quoted_root + L"old\" " + quoted_root + L"new\" -o " + quoted_root + L"update.manifest\"", log);
+  ASSERT_EQ(diff.ExitCode, 0u) << diff.Output;
+  HANDLE manifest_file = CreateFileW((root + L"update.manifest").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(manifest_file, INVALID_HANDLE_VALUE) << "diff wrote no manifest under the folder's own name";
+  char buffer[16384];
+  DWORD size = 0;
+  ReadFile(manifest_file, buffer, sizeof buffer, &size, nullptr);
+  CloseHandle(manifest_file);
+  const std::string manifest(buffer, size);
+  for (const std::string& line : {std::string("language = ru\n"), "name = " + report + "\n", std::string("folder = \xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B\n"),
+                                  std::string("name = \xD0\xBF\xD0\xBB\xD0\xB0\xD0\xBD.txt\n")}) {
+    EXPECT_NE(manifest.find(line), std::string::npos) << line << " in\n" << manifest;
+  }
+
+  const Outcome build = RunSfxpackWide(L"build " + quoted_root + L"update.manifest\" -o " + quoted_root + L"setup.exe\"", log);
+  ASSERT_EQ(build.ExitCode, 0u) << build.Output;
+  const Outcome verify = RunSfxpackWide(L"verify " + quoted_root + L"old\" " + quoted_root + L"new\" " + quoted_root + L"setup.exe\"", log);
+  EXPECT_EQ(verify.ExitCode, 0u) << verify.Output;
+  const Outcome inspect = RunSfxpackWide(L"inspect " + quoted_root + L"setup.exe\"", log);
+  EXPECT_EQ(inspect.ExitCode, 0u) << inspect.Output;
+  for (const std::string& name : {report, std::string("\xD0\xBF\xD0\xBB\xD0\xB0\xD0\xBD.txt")}) {
+    EXPECT_NE(inspect.Output.find(name), std::string::npos) << name << " in\n" << inspect.Output;
+  }
+}
+
 }  // namespace
 }  // namespace sfx::test

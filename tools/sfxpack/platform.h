@@ -10,4 +10,17 @@ std::filesystem::path RunningProgramPath();
 // True when Stream is an interactive terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
 
+// While it lives, a console shows the UTF-8 that sfxpack writes as such; the console's own code
+// page comes back after, for the programs that share it.
+class Utf8Console {
+ public:
+  Utf8Console();
+  ~Utf8Console();
+  Utf8Console(const Utf8Console&) = delete;
+  Utf8Console& operator=(const Utf8Console&) = delete;
+
+ private:
+  unsigned previous_ = 0;
+};
+
 }  // namespace sfx

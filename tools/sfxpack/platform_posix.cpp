@@ -12,4 +12,8 @@ std::filesystem::path RunningProgramPath() {
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
+// A terminal here takes the bytes as they are.
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
+
 }  // namespace sfx

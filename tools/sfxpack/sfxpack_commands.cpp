@@ -17,6 +17,7 @@
 #include "authoring/pe/pe_embed.h"
 #include "authoring/pe/pe_image.h"
 #include "authoring/platform/file_io.h"
+#include "authoring/platform/utf8_path.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
 #include "codec/delta_data.h"
@@ -49,10 +50,10 @@ std::string StubPath(const std::string& given, const SfxpackHost& host) {
   const fs::path beside = host.ProgramPath.parent_path() / kStubName;
   std::error_code error;
   if (!fs::exists(beside, error)) {
-    throw Error(std::string("no ") + kStubName + " beside sfxpack (\"" + beside.string() +
+    throw Error(std::string("no ") + kStubName + " beside sfxpack (\"" + TextOfPath(beside) +
                 "\"): give the installer stub with --stub");
   }
-  return beside.string();
+  return TextOfPath(beside);
 }
 
 // The stub's bytes; anything but a stub of ours (or an installer made from one) is refused
@@ -180,14 +181,14 @@ void Build(const Options& options, const SfxpackHost& host, Progress& progress, 
       ParseManifest(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), options.Manifest);
   const std::string stub_path = StubPath(options.Stub, host);
   const std::vector<uint8_t> stub = ReadStub(stub_path);
-  const fs::path folder = fs::path(options.Manifest).parent_path();
+  const fs::path folder = PathOfText(options.Manifest).parent_path();
   // An item table is much smaller for an update of many small changes; an older stub gets
   // the sections it reads.
   const ItemLayout layout = StubReadsItemTable(stub) ? ItemLayout::Table : ItemLayout::Sections;
   const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress, layout);
   CheckPackageLoads(package, options.Manifest, stub, stub_path);
   const std::string output = OutputPath(options.Output, kInstallerName);
-  const InstallerIdentity identity = BuildIdentity(manifest, folder, fs::path(output).filename().string());
+  const InstallerIdentity identity = BuildIdentity(manifest, folder, TextOfPath(PathOfText(output).filename()));
   // Only a manifest that builds is worth warning about: a failure is one line.
   Warn(BuildWarnings(manifest, folder), err);
   WriteInstallerFile(stub, stub_path, package, output, progress, identity);
@@ -222,11 +223,12 @@ void Extract(const Options& options, std::ostream& out) {
 
 void Diff(const Options& options, Progress& progress, std::ostream& out, std::ostream& err) {
   const std::string output = OutputPath(options.Output, kManifestName);
-  const FolderDiff diff = DiffFolders(options.OldFolder, options.NewFolder, fs::absolute(output).parent_path(), progress);
+  const FolderDiff diff = DiffFolders(PathOfText(options.OldFolder), PathOfText(options.NewFolder),
+                                     fs::absolute(PathOfText(output)).parent_path(), progress);
   Warn(diff.Warnings, err);
   // A manifest written before keeps the vendor's settings and comments; only the items are new.
   std::error_code error;
-  const bool keep = !options.Force && fs::is_regular_file(output, error);
+  const bool keep = !options.Force && fs::is_regular_file(PathOfText(output), error);
   std::string manifest;
   if (keep) {
     const std::string existing = Text(ReadWholeFile(output));
@@ -261,7 +263,7 @@ void Verify(const Options& options, std::ostream& out) {
   const std::vector<uint8_t> file = ReadWholeFile(options.File);
   if (!LooksLikeInstallerOrPackage(file)) throw Error(options.File + " is neither an installer nor a package");
   const VerifyOutcome outcome = AboutFile(options.File, [&] {
-    return VerifyPackage(PackageIn(file), options.OldFolder, options.NewFolder);
+    return VerifyPackage(PackageIn(file), PathOfText(options.OldFolder), PathOfText(options.NewFolder));
   });
   for (const std::string& problem : outcome.Problems) out << problem << "\n";
   if (!outcome.Problems.empty()) {

@@ -13,6 +13,7 @@
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
 #include "authoring/platform/side_by_side.h"
+#include "authoring/platform/utf8_path.h"
 #include "base/error.h"
 
 namespace sfx {
@@ -29,7 +30,7 @@ class ManifestWriter {
  public:
   ManifestWriter(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder)
       : old_(old_folder), new_(new_folder), base_(fs::absolute(manifest_folder).lexically_normal()) {
-    header_ = "# The update from \"" + old_folder.generic_string() + "\" to \"" + new_folder.generic_string() +
+    header_ = "# The update from \"" + GenericTextOfPath(old_folder) + "\" to \"" + GenericTextOfPath(new_folder) +
               "\", written by sfxpack diff.\n"
               "# Check the settings, then build the installer:  sfxpack build MANIFEST -o setup.exe\n"
               "# docs/manifest.md describes every key.\n\n";
@@ -41,13 +42,13 @@ class ManifestWriter {
     items_ += "\n";
     if (!comment.empty()) items_ += "# " + comment + "\n";
     items_ += "[item]\n";
-    const fs::path path(relative);
-    std::string folder = path.parent_path().generic_string();
+    const fs::path path = PathOfText(relative);
+    std::string folder = GenericTextOfPath(path.parent_path());
     for (char& c : folder) {
       if (c == '/') c = '\\';
     }
     if (!folder.empty()) items_ += "folder = " + folder + "\n";
-    items_ += "name = " + path.filename().string() + "\n";
+    items_ += "name = " + TextOfPath(path.filename()) + "\n";
     items_ += "action = " + std::string(action) + "\n";
     for (const std::string& line : lines) items_ += line + "\n";
   }
@@ -55,12 +56,12 @@ class ManifestWriter {
   // Where the manifest finds the file: relative to the manifest's folder when the two share
   // a folder below the root (so that the tree can move as a whole), else the full path.
   std::string Reference(const fs::path& root, const std::string& relative) const {
-    const fs::path file = fs::absolute(root / fs::path(relative)).lexically_normal();
+    const fs::path file = fs::absolute(root / PathOfText(relative)).lexically_normal();
     const fs::path from_base = file.lexically_relative(base_);
     const auto climbs = std::count(from_base.begin(), from_base.end(), fs::path(".."));
     const fs::path below_root = base_.relative_path();
     const auto depth = std::distance(below_root.begin(), below_root.end());
-    return (!from_base.empty() && climbs < depth ? from_base : file).generic_string();
+    return GenericTextOfPath(!from_base.empty() && climbs < depth ? from_base : file);
   }
 
   std::string OldFile(const std::string& relative) const { return Reference(old_, relative); }
@@ -76,7 +77,7 @@ class ManifestWriter {
     std::error_code error;
     fs::path path = fs::absolute(folder, error).lexically_normal();
     if (!path.has_filename()) path = path.parent_path();
-    const std::string name = path.filename().string();
+    const std::string name = TextOfPath(path.filename());
     const bool fits = std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     return fits ? name : std::string();
   }
@@ -246,13 +247,13 @@ std::string LinksBelow::Warning() const {
 
 std::map<std::string, uint64_t> FilesBelow(const fs::path& root, LinksBelow* links) {
   std::error_code error;
-  if (!fs::is_directory(root, error)) throw Error("\"" + root.string() + "\" is not a folder");
+  if (!fs::is_directory(root, error)) throw Error("\"" + TextOfPath(root) + "\" is not a folder");
   std::map<std::string, uint64_t> files;
   const auto add = [&](const fs::path& path) {
     std::error_code size_error;
     const uint64_t size = fs::file_size(path, size_error);
-    if (size_error) throw Error("Cannot read \"" + path.string() + "\": " + size_error.message());
-    files.emplace(path.lexically_relative(root).generic_string(), size);
+    if (size_error) throw Error("Cannot read \"" + TextOfPath(path) + "\": " + size_error.message());
+    files.emplace(GenericTextOfPath(path.lexically_relative(root)), size);
   };
   // The iterator does not descend through a link to a folder, so a link back up the tree
   // cannot make it go round.
@@ -276,7 +277,7 @@ std::map<std::string, uint64_t> FilesBelow(const fs::path& root, LinksBelow* lin
     }
     if (links != nullptr) *links += counted;
   }
-  if (error) throw Error("Cannot list \"" + root.string() + "\": " + error.message());
+  if (error) throw Error("Cannot list \"" + TextOfPath(root) + "\": " + error.message());
   return files;
 }
 
@@ -309,14 +310,14 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     if (sides == 2) {
       // The installer makes the folders that a replacement needs.
       if (new_files.at(relative) > 0x7FFFFFFF) throw Error("\"" + relative + "\" is 2 GB or larger, too large for a package");
-      const std::vector<uint8_t> added = ReadWholeFile((new_folder / fs::path(relative)).string());
+      const std::vector<uint8_t> added = ReadWholeFile(TextOfPath(new_folder / PathOfText(relative)));
       progress.Advance(added.size());
       batch.Item(relative, "replace",
                  {"data = " + manifest.NewFile(relative), ResultHashLine(HexText(Sha256(added))), kCompressLine});
       continue;
     }
-    std::vector<uint8_t> before = ReadWholeFile((old_folder / fs::path(relative)).string());
-    std::vector<uint8_t> after = ReadWholeFile((new_folder / fs::path(relative)).string());
+    std::vector<uint8_t> before = ReadWholeFile(TextOfPath(old_folder / PathOfText(relative)));
+    std::vector<uint8_t> after = ReadWholeFile(TextOfPath(new_folder / PathOfText(relative)));
     // Making the forms takes longer than reading both files: the old one counts now, the new
     // one once its forms are made.
     progress.Advance(before.size());

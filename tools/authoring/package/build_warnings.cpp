@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "authoring/platform/file_io.h"
+#include "authoring/platform/utf8_path.h"
 #include "package/picture.h"
 #include "package/update_file.h"
 #include "ui/pages/setup_layout.h"
@@ -55,7 +56,7 @@ void PictureWarnings(const Manifest& manifest, const fs::path& folder, std::vect
   std::vector<uint8_t> bytes;
   TPicture picture;
   try {
-    bytes = ReadWholeFile((folder / fs::path(file.Path)).string());
+    bytes = ReadWholeFile(TextOfPath(folder / PathOfText(file.Path)));
     picture.LoadFromBmp(bytes);
   } catch (const std::exception&) {
     return;
@@ -100,7 +101,7 @@ std::vector<std::string> BuildWarnings(const Manifest& manifest, const fs::path&
   std::vector<int> unchanged;
   for (const ManifestItem& item : manifest.Items) {
     if (item.Action == ActionBytePatch && item.From && item.To &&
-        SameFiles(folder / fs::path(item.From->Path), folder / fs::path(item.To->Path))) {
+        SameFiles(folder / PathOfText(item.From->Path), folder / PathOfText(item.To->Path))) {
       unchanged.push_back(item.Line);
     }
   }

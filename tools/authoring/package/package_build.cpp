@@ -10,6 +10,7 @@
 #include "authoring/platform/code_page.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
+#include "authoring/platform/utf8_path.h"
 #include "base/error.h"
 #include "codec/damaged_data.h"
 #include "package/item_data.h"
@@ -73,7 +74,7 @@ class Builder {
   std::vector<uint8_t> Read(const ManifestFile& file) const {
     std::vector<uint8_t> bytes;
     try {
-      bytes = ReadWholeFile((folder_ / fs::path(file.Path)).string());
+      bytes = ReadWholeFile(TextOfPath(folder_ / PathOfText(file.Path)));
     } catch (const Error& failure) {
       Fail(file.Line, failure.Message());
     }
@@ -215,7 +216,7 @@ class Builder {
   uint64_t SizeOf(const std::optional<ManifestFile>& file) const {
     if (!file) return 0;
     std::error_code error;
-    const auto size = fs::file_size(folder_ / fs::path(file->Path), error);
+    const auto size = fs::file_size(folder_ / PathOfText(file->Path), error);
     return error ? 0 : size;
   }
 
@@ -250,13 +251,13 @@ InstallerIdentity BuildIdentity(const Manifest& manifest, const fs::path& folder
       throw Error(ManifestMessage(manifest.Source, given.Icon->Line, "\"" + given.Icon->Path + "\": " + problem));
     };
     try {
-      identity.Icon = IconResourcesFromIco(ReadWholeFile((folder / fs::path(given.Icon->Path)).string()));
+      identity.Icon = IconResourcesFromIco(ReadWholeFile(TextOfPath(folder / PathOfText(given.Icon->Path))));
     } catch (const Error& failure) {
       fail(failure.Message());
     }
   }
   if (!given.ProductVersion.empty()) {
-    const std::string internal = fs::path(output_name).stem().string();
+    const std::string internal = TextOfPath(PathOfText(output_name).stem());
     identity.VersionInfo = VersionInfoResource({.Version = given.Version,
                                                 .CompanyName = given.CompanyName,
                                                 .ProductName = given.ProductName,

@@ -8,6 +8,7 @@
 #include "authoring/platform/code_page.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
+#include "authoring/platform/utf8_path.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -62,7 +63,7 @@ class Verifier {
         outcome.Problems.push_back(relative + ": missing after the update");
         continue;
       }
-      if (Content(relative) != ReadWholeFile((new_folder / fs::path(relative)).string())) {
+      if (Content(relative) != ReadWholeFile(TextOfPath(new_folder / PathOfText(relative)))) {
         outcome.Problems.push_back(relative + ": differs from the new version after the update");
         continue;
       }
@@ -96,7 +97,7 @@ class Verifier {
 
   const std::vector<uint8_t>& Content(const std::string& relative) {
     std::optional<std::vector<uint8_t>>& content = files_.at(relative);
-    if (!content) content = ReadWholeFile((old_ / fs::path(relative)).string());
+    if (!content) content = ReadWholeFile(TextOfPath(old_ / PathOfText(relative)));
     return *content;
   }
 

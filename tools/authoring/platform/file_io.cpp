@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "authoring/platform/move_into_place.h"
+#include "authoring/platform/utf8_path.h"
 #include "base/error.h"
 
 namespace sfx {
@@ -20,11 +21,11 @@ namespace fs = std::filesystem;
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  // The stream opens the path as the system reads it; the library's path type is asked only
-  // why it could not, since on Windows it does not follow a double-byte code page.
+  // The stream opens the path as the system reads it (UTF-8, sfxpack's code page); the
+  // library's path type is asked only why it could not.
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(PathOfText(path), error);
   if (!in && !fs::exists(status)) FailReading(path, "no such file");
   if (fs::is_directory(status)) FailReading(path, "it is a folder");
   if (!in) FailReading(path, std::strerror(errno));
@@ -72,7 +73,7 @@ void OutputFile::Commit(bool executable) {
   if (!out_) Fail("Cannot write \"" + path_ + "\" (is the disk full?)");
   std::error_code error;
   if (executable) {
-    fs::permissions(partial_, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(PathOfText(partial_), fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, error);
   }
   const std::string refused = MoveIntoPlace(partial_, path_);

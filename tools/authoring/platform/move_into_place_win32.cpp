@@ -7,7 +7,7 @@
 namespace sfx {
 
 std::string MoveIntoPlace(const std::string& from, const std::string& to) {
-  // The ANSI call: the library's path conversion does not follow a double-byte code page.
+  // The ANSI call takes the path as sfxpack holds it: in its code page, UTF-8.
   if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
   return SystemErrorText(GetLastError());
 }
