@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/byte_sink.h"
 #include "base/error.h"
 #include "base/little_endian.h"
 #include "codec/damaged_data.h"
@@ -22,7 +23,7 @@ uint64_t GetU64(std::span<const uint8_t> bytes, std::size_t offset) {
 // The new file's bytes gathered into pieces for the sink.
 class PieceWriter {
  public:
-  explicit PieceWriter(const std::function<void(std::span<const uint8_t>)>& sink) : sink_(sink) {
+  explicit PieceWriter(ByteSink sink) : sink_(sink) {
     OutOfMemoryAsError([&] { piece_ = std::make_unique_for_overwrite<uint8_t[]>(kPieceSize); });
   }
 
@@ -39,7 +40,7 @@ class PieceWriter {
   }
 
  private:
-  const std::function<void(std::span<const uint8_t>)>& sink_;
+  const ByteSink sink_;
   std::unique_ptr<uint8_t[]> piece_;
   std::size_t filled_ = 0;
 };
@@ -116,7 +117,7 @@ LzmaStreamReader OpenStream(std::span<const uint8_t> header, int index, std::spa
 }  // namespace
 
 void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> body, uint64_t new_size,
-                       const std::function<void(std::span<const uint8_t>)>& sink) {
+                       ByteSink sink) {
   if (body.size() < kHeaderSize) ThrowDamagedData();
   const std::span<const uint8_t> header = body.first(kHeaderSize);
   std::span<const uint8_t> rest = body.subspan(kHeaderSize);

@@ -37,8 +37,9 @@
 //
 // A step makes one byte at least: its copy length and its add length are not both 0.
 #include <cstdint>
-#include <functional>
 #include <span>
+
+#include "base/byte_sink.h"
 
 namespace sfx {
 
@@ -56,6 +57,6 @@ inline constexpr uint32_t kLargestDeltaWindow = 16u << 20;
 // three streams' windows and their tables besides (about 48 MB at most whatever the delta
 // claims, a few hundred KB for a small one).
 void ApplyCopyAddDelta(std::span<const uint8_t> old, std::span<const uint8_t> body, uint64_t new_size,
-                       const std::function<void(std::span<const uint8_t>)>& sink);
+                       ByteSink sink);
 
 }  // namespace sfx

@@ -1,5 +1,6 @@
 #include "codec/delta_data.h"
 
+#include "base/byte_sink.h"
 #include "codec/copy_add_delta.h"
 #include "codec/damaged_data.h"
 #include "codec/lzma_data.h"
@@ -8,7 +9,7 @@
 namespace sfx {
 
 void ApplyDelta(std::span<const uint8_t> old, std::span<const uint8_t> delta, uint64_t new_size,
-                const std::function<void(std::span<const uint8_t>)>& sink) {
+                ByteSink sink) {
   if (delta.empty() || new_size > kLargestItemData) ThrowDamagedData();
   const std::span<const uint8_t> body = delta.subspan(1);
   switch (delta[0]) {

@@ -23,8 +23,9 @@
 // which are stored as they are (codec/stored_stretch_delta.h). It wins on files that hold
 // much data that was already compressed: archives whose entries were rebuilt.
 #include <cstdint>
-#include <functional>
 #include <span>
+
+#include "base/byte_sink.h"
 
 namespace sfx {
 
@@ -38,6 +39,6 @@ inline constexpr uint8_t kDeltaLzmaStoredStretches = 3;
 // Old or produce another size raises the ItemRefusal "The update data is damaged"; Sink may
 // have been given some pieces by then.
 void ApplyDelta(std::span<const uint8_t> old, std::span<const uint8_t> delta, uint64_t new_size,
-                const std::function<void(std::span<const uint8_t>)>& sink);
+                ByteSink sink);
 
 }  // namespace sfx

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_sink.h"
 #include "base/error.h"
 #include "codec/damaged_data.h"
 #include "codec/lzma_decoder_state.h"
@@ -29,7 +30,7 @@ DecodedBytes DecodeLzmaData(std::span<const uint8_t> stored, std::size_t decoded
 }
 
 void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
-                      const std::function<void(std::span<const uint8_t>)>& sink, std::span<const uint8_t> preset) {
+                      ByteSink sink, std::span<const uint8_t> preset) {
   if (stored.size() < kLzmaHeaderSize || decoded_size > kLargestItemData || preset.size() > kLargestLzmaWindow) {
     ThrowDamagedData();
   }

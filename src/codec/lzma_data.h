@@ -9,9 +9,10 @@
 // The decoded size is not part of the data: the item carries it ("DecodedSize"), and the
 // stream must yield exactly that many bytes and end exactly at the data's end.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
+
+#include "base/byte_sink.h"
 
 namespace sfx {
 
@@ -48,7 +49,7 @@ inline constexpr uint32_t kLargestLzmaWindow = 64u << 20;
 // Preset and then the data, and coded only the data, whose matches may reach back into Preset
 // (sfxpack's delta of a file against its old version). It must fit in the window.
 void DecodeLzmaDataTo(std::span<const uint8_t> stored, std::size_t decoded_size,
-                      const std::function<void(std::span<const uint8_t>)>& sink,
+                      ByteSink sink,
                       std::span<const uint8_t> preset = {});
 
 }  // namespace sfx

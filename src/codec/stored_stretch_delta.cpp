@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/byte_sink.h"
 #include "codec/damaged_data.h"
 #include "codec/lzma_data.h"
 
@@ -59,7 +60,7 @@ class StretchTable {
 class StretchWeaver {
  public:
   StretchWeaver(StretchTable table, std::span<const uint8_t> stored,
-                const std::function<void(std::span<const uint8_t>)>& sink)
+                ByteSink sink)
       : table_(table), stored_(stored), sink_(sink) {
     NextStretch();
   }
@@ -102,7 +103,7 @@ class StretchWeaver {
 
   StretchTable table_;
   std::span<const uint8_t> stored_;
-  const std::function<void(std::span<const uint8_t>)>& sink_;
+  const ByteSink sink_;
   // The coded bytes before the next stretch, and its length.
   uint64_t gap_ = 0;
   std::size_t length_ = 0;
@@ -112,7 +113,7 @@ class StretchWeaver {
 }  // namespace
 
 void ApplyStoredStretchDelta(std::span<const uint8_t> old, std::span<const uint8_t> body, uint64_t new_size,
-                             const std::function<void(std::span<const uint8_t>)>& sink) {
+                             ByteSink sink) {
   std::span<const uint8_t> entries = body;
   const uint64_t count = ReadNumber(entries);
   // Every stretch takes two bytes of the table at least: a count beyond that is damage, found

@@ -19,8 +19,9 @@
 // The new file is the LZMA-coded bytes with each stretch put in at its place. Applying it
 // takes what method 1 takes for a file as large as the LZMA-coded part.
 #include <cstdint>
-#include <functional>
 #include <span>
+
+#include "base/byte_sink.h"
 
 namespace sfx {
 
@@ -29,6 +30,6 @@ namespace sfx {
 // delta is sound. A delta that does not hold together, or whose LZMA data is damaged, raises
 // the ItemRefusal "The update data is damaged"; Sink may have been given some pieces by then.
 void ApplyStoredStretchDelta(std::span<const uint8_t> old, std::span<const uint8_t> body, uint64_t new_size,
-                             const std::function<void(std::span<const uint8_t>)>& sink);
+                             ByteSink sink);
 
 }  // namespace sfx

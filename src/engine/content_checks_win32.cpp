@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/cp1251.h"
+#include "base/function_ref.h"
 #include "base/language.h"
 #include "base/text.h"
 #include "codec/item_refusal.h"
@@ -77,7 +78,7 @@ void CheckReplacementData(const TFileItem& plain) {
 }
 
 void PassCheckedContent(const TFileItem& item, const ContentSink& sink,
-                        const std::function<void(const ContentSink&)>& make) {
+                        FunctionRef<void(ContentSink)> make) {
   if (item.ResultHash.empty()) {
     make(sink);
     return;

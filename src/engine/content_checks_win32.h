@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "base/function_ref.h"
 #include "engine/contained_target_win32.h"
 #include "engine/content_hash_win32.h"
 #include "engine/file_actions_win32.h"
@@ -45,7 +46,7 @@ void CheckReplacementData(const TFileItem& plain);
 // Make gives on to Sink, and when Make is done raises the ItemRefusal "The update data is
 // damaged" unless the whole is Item's ResultHash.
 void PassCheckedContent(const TFileItem& item, const ContentSink& sink,
-                        const std::function<void(const ContentSink&)>& make);
+                        FunctionRef<void(ContentSink)> make);
 
 // After a change in place (a byte or resource patch): Target must match Item's ResultHash.
 // When it does not, Target is put back from its backup when this item made one (BackedUp) and

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/function_ref.h"
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/system_error_win32.h"
@@ -174,7 +175,7 @@ void RestoreFromBackup(const ContainedTarget& target) {
 }
 
 std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target,
-                                           const std::function<void(const ContentSink&)>& write) {
+                                           FunctionRef<void(ContentSink)> write) {
   const std::string& path = target.Path();
   if (!target.FolderExists()) target.CreateFolders();
   DWORD error = 0;
@@ -201,7 +202,7 @@ FileIdentity MoveIntoPlace(const ContainedTarget& target, NewFileBeside& file) {
   return file.Identity();
 }
 
-FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write) {
+FileIdentity ReplaceWithContent(ContainedTarget& target, FunctionRef<void(ContentSink)> write) {
   const std::unique_ptr<NewFileBeside> replacement = WriteBeside(target, write);
   return MoveIntoPlace(target, *replacement);
 }

@@ -3,12 +3,12 @@
 // actions. Each acts on a target whose way from the destination has been checked and is held
 // (ContainedTarget), and through handles wherever the system allows it.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_set>
 
+#include "base/byte_sink.h"
 #include "engine/contained_target_win32.h"
 #include "engine/new_file_beside_win32.h"
 
@@ -43,12 +43,12 @@ FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> d
 
 // As ReplaceWithData, for content that Write hands, piece by piece, to the sink it is given.
 // When Write raises, the new file is removed and Target is left as it was.
-using ContentSink = std::function<void(std::span<const uint8_t>)>;
-FileIdentity ReplaceWithContent(ContainedTarget& target, const std::function<void(const ContentSink&)>& write);
+using ContentSink = ByteSink;
+FileIdentity ReplaceWithContent(ContainedTarget& target, FunctionRef<void(ContentSink)> write);
 
 // The first half of ReplaceWithContent: the new content in a new file of ours beside Target,
 // written and flushed, with the same checks and failures; Target is not touched yet.
-std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target, const std::function<void(const ContentSink&)>& write);
+std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target, FunctionRef<void(ContentSink)> write);
 
 // The second half: moves File over Target in one step ("Cannot replace file ..." when the
 // system refuses) and keeps it. Returns its identity.

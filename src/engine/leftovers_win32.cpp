@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/function_ref.h"
 #include "engine/contained_target_win32.h"
 #include "engine/run_journal.h"
 
@@ -27,7 +28,7 @@ Search StartSearch(const std::string& pattern, WIN32_FIND_DATAA& found) {
 }  // namespace
 
 void RemoveLeftovers(const std::string& destination, const std::string& folder,
-                     const std::function<void(const std::string&)>& removed) {
+                     FunctionRef<void(const std::string&)> removed) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
   {

@@ -1,8 +1,9 @@
 #pragma once
 // Files of ours (engine/run_journal.h's IsTemporaryName) that a run ended by force left beside
 // its targets: a replacement half written, a copy being patched. A later run removes them.
-#include <functional>
 #include <string>
+
+#include "base/function_ref.h"
 
 namespace sfx {
 
@@ -11,6 +12,6 @@ namespace sfx {
 // Removed is called with the full path of each. Nothing else is touched, and a file that
 // cannot be removed is left.
 void RemoveLeftovers(const std::string& destination, const std::string& folder,
-                     const std::function<void(const std::string&)>& removed);
+                     FunctionRef<void(const std::string&)> removed);
 
 }  // namespace sfx

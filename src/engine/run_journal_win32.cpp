@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/function_ref.h"
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "engine/contained_target_win32.h"
@@ -108,7 +109,7 @@ std::optional<RunJournal> FindRunJournal(const std::string& destination) {
 void RemoveRunJournal(const std::string& destination) { DeleteTarget(JournalFile(destination)); }
 
 std::vector<std::optional<OpenedFile>> CommitRunJournal(const RunJournal& journal, const std::vector<CommitFiles>& files,
-                                                        const std::function<void()>& moved) {
+                                                        FunctionRef<void()> moved) {
   std::vector<std::optional<OpenedFile>> moved_aside(journal.Entries.size());
   for (std::size_t i = 0; i < journal.Entries.size(); ++i) {
     const JournalEntry& entry = journal.Entries[i];

@@ -2,11 +2,11 @@
 // The journal of an all-or-nothing run on disk (engine/run_journal.h) and what it is for: a
 // commit that moves every target aside and every new file into place, and putting the
 // destination back to one version after a failure or a kill in the middle.
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/function_ref.h"
 #include "engine/contained_target_win32.h"
 #include "engine/new_file_beside_win32.h"
 #include "engine/run_journal.h"
@@ -37,7 +37,7 @@ struct CommitFiles {
 // of the first move that fails; the caller then lets go of the files not moved (which removes
 // them) and settles the journal.
 std::vector<std::optional<OpenedFile>> CommitRunJournal(const RunJournal& journal, const std::vector<CommitFiles>& files,
-                                                        const std::function<void()>& moved = {});
+                                                        FunctionRef<void()> moved = nullptr);
 
 // After a commit that the journal records as done: each file moved aside (Old, as
 // CommitRunJournal returned them) becomes its target's ".bak" copy when the journal asks for

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "base/colours.h"
 #include "base/cp1251.h"
 #include "base/error.h"
+#include "base/function_ref.h"
 #include "base/language.h"
 #include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
@@ -107,7 +107,7 @@ struct PreparedItem {
 
 class UpdateRun {
  public:
-  UpdateRun(const TUpdateFile& update, RunDisplay& display, const std::function<void()>& moved)
+  UpdateRun(const TUpdateFile& update, RunDisplay& display, FunctionRef<void()> moved)
       : update_(update), display_(display), moved_(moved) {}
 
   std::size_t Run() {
@@ -562,7 +562,7 @@ class UpdateRun {
 
   const TUpdateFile& update_;
   RunDisplay& display_;
-  const std::function<void()>& moved_;
+  const FunctionRef<void()> moved_;
   std::optional<DestinationLock> lock_;
   FileIdentities backed_up_;
   FileIdentities written_;  // files that this run wrote: shortcuts among them may be opened
@@ -575,7 +575,7 @@ class UpdateRun {
 
 }  // namespace
 
-std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display, const std::function<void()>& moved) {
+std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display, FunctionRef<void()> moved) {
   return UpdateRun(update, display, moved).Run();
 }
 

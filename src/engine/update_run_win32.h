@@ -2,8 +2,8 @@
 // The update run: every item of the description applied in list order to its file below the
 // destination folder, each step reported to the run display.
 #include <cstddef>
-#include <functional>
 
+#include "base/function_ref.h"
 #include "engine/run_display.h"
 #include "package/update_file.h"
 
@@ -20,6 +20,6 @@ inline constexpr std::size_t kRunChangedNothing = static_cast<std::size_t>(-1);
 // log, settling a journal) leaves it. Returns the number of items that did not end "OK".
 // Moved, when given, is called after each move of an all-or-nothing run's commit (tests stop
 // the process there).
-std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display, const std::function<void()>& moved = {});
+std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display, FunctionRef<void()> moved = nullptr);
 
 }  // namespace sfx

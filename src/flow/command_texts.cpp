@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/cp1251.h"
+#include "base/function_ref.h"
 #include "base/language.h"
 
 namespace sfx {
@@ -46,7 +47,7 @@ constexpr UsageLine kUsageLines[] = {
 
 std::string UsageCaptionText() { return PickText("Параметры командной строки"_cp1251, "Command line"); }
 
-std::string UsageText(const std::function<unsigned(std::string_view)>& tab_stops_passed) {
+std::string UsageText(FunctionRef<unsigned(std::string_view)> tab_stops_passed) {
   // The lines come in sections (the switches, the exit codes), set apart by lines without a
   // meaning. Each section's meanings start at one tab stop, the first past its widest left
   // column: a tab moves to the next stop after the text before it, so a left column that

@@ -1,9 +1,10 @@
 #pragma once
 // The texts of the command line and of a run without pages, each picked in the interface
 // language at the moment of the call.
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "base/function_ref.h"
 
 namespace sfx {
 
@@ -13,7 +14,7 @@ std::string UsageCaptionText();
 // take it to the same tab stop as the others of its section (the switches, the exit codes). Tab_stops_passed tells how many tab stops a left column
 // passes in the box's font; the box's font is proportional, so one tab after "/S" and one
 // after "/D=FOLDER" can end at different stops.
-std::string UsageText(const std::function<unsigned(std::string_view)>& tab_stops_passed);
+std::string UsageText(FunctionRef<unsigned(std::string_view)> tab_stops_passed);
 // Followed by the argument as it was given.
 std::string BadArgumentText();
 // "/D may be given only once." for the switch Name.

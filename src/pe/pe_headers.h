@@ -20,10 +20,11 @@
 // image: the loader never maps them, and tools append archives or a signature there.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "base/function_ref.h"
 
 namespace sfx {
 
@@ -52,7 +53,7 @@ struct PeDataDirectory {
 };
 
 // Fills Buffer with the file's bytes from Offset; the range has been checked to lie in the file.
-using PeFileReader = std::function<void(uint64_t offset, std::span<uint8_t> buffer)>;
+using PeFileReader = FunctionRef<void(uint64_t offset, std::span<uint8_t> buffer)>;
 
 class PeHeaders {
  public:

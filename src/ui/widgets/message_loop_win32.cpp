@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/function_ref.h"
 #include "ui/widgets/window_win32.h"
 
 namespace sfx {
@@ -31,7 +32,7 @@ void HandleWaitingMessages() {
   }
 }
 
-void RunMessagesUntil(const std::function<bool()>& done) {
+void RunMessagesUntil(FunctionRef<bool()> done) {
   MSG message;
   while (!done()) {
     BOOL got = GetMessageW(&message, nullptr, 0, 0);

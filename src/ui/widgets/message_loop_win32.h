@@ -1,7 +1,8 @@
 #pragma once
 // The message loops of the pages. Both handle keyboard navigation between a page's controls
 // (Tab, Space on a focused button) and raise a failure that a window procedure kept.
-#include <functional>
+
+#include "base/function_ref.h"
 
 namespace sfx {
 
@@ -11,6 +12,6 @@ void HandleWaitingMessages();
 
 // Waits for and handles messages until Done is true (it is asked before each wait). A quit
 // request ends it too and stays posted for the loop outside.
-void RunMessagesUntil(const std::function<bool()>& done);
+void RunMessagesUntil(FunctionRef<bool()> done);
 
 }  // namespace sfx

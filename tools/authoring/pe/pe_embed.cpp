@@ -30,7 +30,7 @@ constexpr uint64_t kPageSize = 0x1000;
 
 uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
-void WriteZeros(const ByteSink& sink, uint64_t count) {
+void WriteZeros(const OutputSink& sink, uint64_t count) {
   static constexpr std::array<uint8_t, 4096> kZeros{};
   while (count > 0) {
     const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(count, kZeros.size()));
@@ -55,7 +55,7 @@ void CheckRoomForSectionHeader(const PeImage& pe) {
   }
 }
 
-ByteSink AppendTo(std::vector<uint8_t>& out) {
+OutputSink AppendTo(std::vector<uint8_t>& out) {
   return [&out](std::span<const uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); };
 }
 
@@ -128,7 +128,7 @@ Placement AppendSection(const PeImage& pe, std::span<const uint8_t> image) {
 
 }  // namespace
 
-void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& resources, const ByteSink& sink) {
+void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& resources, const OutputSink& sink) {
   const PeImage pe(image);
   if (pe.Directory(kPeCertificateDirectory).Size != 0) {
     // Any change breaks the signature; the signer's job comes after embedding.
@@ -206,7 +206,7 @@ void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& re
   PutU32(bytes, pe.DirectoryOffset(kPeResourceDirectory), static_cast<uint32_t>(placement.SectionRva));
   PutU32(bytes, pe.DirectoryOffset(kPeResourceDirectory) + 4, layout.Size);
 
-  const auto emit = [&](const ByteSink& to) {
+  const auto emit = [&](const OutputSink& to) {
     to(prefix);
     to(layout.Head);
     uint64_t written = layout.Head.size();
@@ -232,7 +232,7 @@ std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const Resou
   return out;
 }
 
-void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const ByteSink& sink,
+void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const OutputSink& sink,
                     const InstallerIdentity& identity) {
   ResourceList resources = ReadResources(PeImage(stub));
   PutIdentity(resources, identity);

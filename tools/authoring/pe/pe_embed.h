@@ -17,17 +17,17 @@
 namespace sfx {
 
 // Receives the output file's bytes, in order.
-using ByteSink = std::function<void(std::span<const uint8_t>)>;
+using OutputSink = std::function<void(std::span<const uint8_t>)>;
 
 // Writes Image with Resources as its resources to Sink. Fails with an Error when Image is
 // not a PE file that holds together, is signed (sign after embedding), or needs a new
 // section and has no room for one more section header.
-void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& resources, const ByteSink& sink);
+void WritePeWithResources(std::span<const uint8_t> image, const ResourceList& resources, const OutputSink& sink);
 std::vector<uint8_t> PeWithResources(std::span<const uint8_t> image, const ResourceList& resources);
 
 // The installer: Stub with Package as its RCDATA resource "LR4" (language neutral), every
 // other resource of the stub kept, apart from those that Identity replaces.
-void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const ByteSink& sink,
+void WriteInstaller(std::span<const uint8_t> stub, std::span<const uint8_t> package, const OutputSink& sink,
                     const InstallerIdentity& identity = {});
 std::vector<uint8_t> Installer(std::span<const uint8_t> stub, std::span<const uint8_t> package,
                                const InstallerIdentity& identity = {});
