@@ -7,6 +7,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "codec/damaged_data.h"
 #include "codec/lzma_data.h"
 #include "package/lame_ini.h"
 
@@ -16,8 +17,20 @@ namespace {
 constexpr const char* kSettingsSection = "_Initialize_";
 constexpr const char* kItemSectionPrefix = "UpdateItem";
 // A table larger than this is no table sfxpack writes (some hundred thousand items), and it
-// is refused before any memory is taken for it.
+// is refused before any memory is taken for it; so is a compressed setting.
 constexpr int32_t kLargestItemTable = 64 << 20;
+
+// A setting that sfxpack stores compressed where that makes it smaller: the blob Key holds
+// the compressed bytes (as item data is compressed) and the integer Key + "Size" the size they
+// decode to. Nothing when the setting is stored as it is. Raises "The update data is damaged"
+// for bytes that do not decode to that size.
+std::optional<DecodedBytes> CompressedSetting(TLameIni& ini, const std::string& key) {
+  const std::string size_key = key + "Size";
+  if (!ini.ValueExists(kSettingsSection, size_key)) return std::nullopt;
+  const int32_t size = ini.ReadInteger(kSettingsSection, size_key, -1);
+  if (size < 0 || size > kLargestItemTable) ThrowDamagedData();
+  return DecodeLzmaData(ini.ReadBlobData(kSettingsSection, key, {}), static_cast<std::size_t>(size));
+}
 
 void LoadPicture(TLameIni& ini, TPicture& picture) {
   if (!ini.ValueExists(kSettingsSection, "Picture")) return;
@@ -25,7 +38,11 @@ void LoadPicture(TLameIni& ini, TPicture& picture) {
   // A picture that cannot be decoded, for whatever reason (memory included), is no failure
   // of the package: the page shows no picture.
   try {
-    picture.LoadFromBmp(ini.ReadBlobData(kSettingsSection, "Picture", {}));
+    if (const std::optional<DecodedBytes> compressed = CompressedSetting(ini, "Picture")) {
+      picture.LoadFromBmp(compressed->View());
+    } else {
+      picture.LoadFromBmp(ini.ReadBlobData(kSettingsSection, "Picture", {}));
+    }
   } catch (const std::exception&) {
     picture.Clear();
   }
@@ -104,6 +121,7 @@ void TUpdateFile::Clear() {
   Items.shrink_to_fit();
   item_table_ = {};
   items_in_table_ = false;
+  settings_compressed_ = false;
   ProjectName.clear();
   DefaultDir.clear();
   Backup = 0;
@@ -135,7 +153,14 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   Language = ini.ReadInteger("Language");
   ButtonCaption = ini.ReadString("ButtonCaption");
   DocumentType = ini.ReadInteger("DocumentType");
-  DocumentText = ini.ReadString("DocumentText");
+  if (const std::optional<DecodedBytes> compressed = CompressedSetting(ini, "DocumentText")) {
+    const std::span<const uint8_t> text = compressed->View();
+    DocumentText.assign(text.begin(), text.end());
+  } else {
+    DocumentText = ini.ReadString("DocumentText");
+  }
+  settings_compressed_ =
+      ini.ValueExists(kSettingsSection, "PictureSize") || ini.ValueExists(kSettingsSection, "DocumentTextSize");
   AutorName = ini.ReadString("AutorName");
   AutorMail = ini.ReadString("AutorMail");
   AutorWWW = ini.ReadString("AutorWWW");

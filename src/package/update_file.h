@@ -85,16 +85,24 @@ class TUpdateFile {
   // items with the same data share. A table that does not decode is "The update data is
   // damaged"; data outside ItemData is "Invalid package: the data of UpdateItem<i> lies outside
   // ItemData".
+  //
+  // The picture and the document may be stored compressed, as item data is: then "Picture",
+  // or "DocumentText", is a blob of compressed bytes and "PictureSize", or "DocumentTextSize",
+  // the size they decode to. A compressed document that does not decode is "The update data is
+  // damaged"; a picture that does not is no picture.
   void LoadFromStream(ByteReader& stream);
   // Releases the items and resets every field but the picture.
   void Clear();
   // True when the items came from an item table.
   bool ItemsInTable() const { return items_in_table_; }
+  // True when the picture or the document is stored compressed.
+  bool SettingsCompressed() const { return settings_compressed_; }
 
  private:
   // The decoded item table of a compact package, which the items' hashes view.
   DecodedBytes item_table_;
   bool items_in_table_ = false;
+  bool settings_compressed_ = false;
 };
 
 }  // namespace sfx

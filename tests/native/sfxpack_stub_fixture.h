@@ -12,7 +12,14 @@
 namespace sfx {
 
 // Stubs of earlier releases, by what their mark names.
-enum class StubAge { BeforeDeltas, BeforeItemTable, BeforeStoredStretches, BeforeAllOrNothing, Current };
+enum class StubAge {
+  BeforeDeltas,
+  BeforeItemTable,
+  BeforeStoredStretches,
+  BeforeAllOrNothing,
+  BeforeCompressedSettings,
+  Current
+};
 
 inline std::vector<uint8_t> TestStub(StubAge age = StubAge::Current) {
   const std::span<const uint8_t> tiny(kTinyPe);
@@ -25,8 +32,11 @@ inline std::vector<uint8_t> TestStub(StubAge age = StubAge::Current) {
   if (age >= StubAge::BeforeAllOrNothing) {
     mark.insert(mark.end(), kStubStoredStretchFeature.begin(), kStubStoredStretchFeature.end());
   }
-  if (age == StubAge::Current) {
+  if (age >= StubAge::BeforeCompressedSettings) {
     mark.insert(mark.end(), kStubAllOrNothingFeature.begin(), kStubAllOrNothingFeature.end());
+  }
+  if (age == StubAge::Current) {
+    mark.insert(mark.end(), kStubCompressedSettingsFeature.begin(), kStubCompressedSettingsFeature.end());
   }
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named(kStubMarkName), .Data = mark});
   return PeWithResources(tiny, resources);

@@ -22,10 +22,12 @@
 #include "authoring/pe/pe_embed.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
+#include "base/byte_reader.h"
 #include "codec/byte_patch_data.h"
 #include "codec/damaged_data.h"
 #include "common/archive_bytes.h"
 #include "package/item_data.h"
+#include "package/lame_ini.h"
 #include "package/update_file.h"
 #include "sfxpack_commands.h"
 #include "sfxpack_run.h"
@@ -211,7 +213,8 @@ TEST(Sfxpack, TheRealStubsMarkNamesEveryFeatureThatSfxpackChecks) {
   const std::string text{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
   std::string mark(kStubMarkText);
   for (std::string_view feature :
-       {kStubDeltaFeature, kStubItemTableFeature, kStubStoredStretchFeature, kStubAllOrNothingFeature}) {
+       {kStubDeltaFeature, kStubItemTableFeature, kStubStoredStretchFeature, kStubAllOrNothingFeature,
+        kStubCompressedSettingsFeature}) {
     mark += feature;
   }
   EXPECT_NE(text.find("SFXSTUB RCDATA { \"" + mark + "\" }"), std::string::npos) << text;
@@ -569,6 +572,69 @@ TEST(Sfxpack, BuildWritesAllOrNothingOnlyWhenAskedAndOlderStubsRefuseIt) {
   const Result refused = Sfxpack({"embed", old_stub, dir.File("all.lr4"), dir.File("again.exe")});
   EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before all-or-nothing runs, which would "
                          "change files one by one: use the sfxpatch.exe that comes with this sfxpack\n");
+  EXPECT_FALSE(fs::exists(dir.File("again.exe")));
+}
+
+// A picture and a document that compress travel compressed, for a stub that reads them so: the
+// installer gets the same picture and text as from a package that stores them as they are,
+// which an older stub is given instead. A picture of noise stays as it is. Embedding the
+// compressed package into an older stub is refused.
+TEST(Sfxpack, PictureAndDocumentTravelCompressedWhereThatIsSmaller) {
+  TempDir dir;
+  BmpImage smooth{.Width = 200, .Height = 120};
+  for (uint32_t y = 0; y < 120; ++y) {
+    for (uint32_t x = 0; x < 200; ++x) smooth.Pixels.push_back(x << 16 | y << 8 | 0x40);
+  }
+  BmpImage noise{.Width = 60, .Height = 40};
+  std::mt19937 random(3);
+  for (int i = 0; i < 60 * 40; ++i) noise.Pixels.push_back(random() & 0xFFFFFF);
+  dir.Write("smooth.bmp", WriteBmp(smooth));
+  dir.Write("noise.bmp", WriteBmp(noise));
+  std::string license;
+  for (int i = 0; i < 200; ++i) license += "Clause " + std::to_string(i) + ": the licensee may install this update.\n";
+  dir.Write("license.txt", license);
+  dir.Write("fix.dll", "fix");
+  const std::string stub = dir.Write("stub.exe", TestStub());
+  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeCompressedSettings));
+  const auto build = [&](const std::string& picture, const std::string& with_stub, const std::string& output) {
+    dir.Write("u.manifest", "[update]\nlanguage = en\nproduct = Fix\ncaption = Fix\nbutton = Update\n"
+                            "document = license\ndocument-file = license.txt\npicture = " + picture +
+                                "\n[item]\nname = fix.dll\naction = replace\ndata = fix.dll\n");
+    const Result built = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File(output), "--stub", with_stub});
+    EXPECT_EQ(built.Code, 0) << built.Err;
+    return LoadInstaller(dir.File(output));
+  };
+  const auto keys = [](const LoadedInstaller& installer) {
+    TLameIni ini;
+    ByteReader stream(PackageIn(installer.Bytes));
+    ini.LoadFromStream(stream);
+    std::string found;
+    for (const char* key : {"PictureSize", "DocumentTextSize"}) {
+      if (ini.ValueExists("_Initialize_", key)) found += std::string(found.empty() ? "" : " ") + key;
+    }
+    return found;
+  };
+
+  const LoadedInstaller compressed = build("smooth.bmp", stub, "compressed.exe");
+  const LoadedInstaller as_is = build("smooth.bmp", old_stub, "as-is.exe");
+  EXPECT_EQ(keys(compressed), "PictureSize DocumentTextSize");
+  EXPECT_TRUE(compressed.Update.SettingsCompressed());
+  EXPECT_EQ(keys(as_is), "");
+  EXPECT_FALSE(as_is.Update.SettingsCompressed());
+  EXPECT_LT(PackageIn(compressed.Bytes).size() * 4, PackageIn(as_is.Bytes).size());
+  EXPECT_EQ(compressed.Update.Picture.Width(), 200);
+  EXPECT_EQ(compressed.Update.Picture.Pixels(), as_is.Update.Picture.Pixels());
+  EXPECT_EQ(compressed.Update.DocumentText.size(), license.size() + 200) << "line ends are CR LF";
+  EXPECT_EQ(compressed.Update.DocumentText, as_is.Update.DocumentText);
+
+  const LoadedInstaller noisy = build("noise.bmp", stub, "noisy.exe");
+  EXPECT_EQ(keys(noisy), "DocumentTextSize");
+  EXPECT_EQ(noisy.Update.Picture.Width(), 60);
+
+  ASSERT_EQ(Sfxpack({"extract", dir.File("compressed.exe"), "-o", dir.File("compressed.lr4")}).Code, 0);
+  const Result refused = Sfxpack({"embed", old_stub, dir.File("compressed.lr4"), dir.File("again.exe")});
+  EXPECT_EQ(refused.Err, "sfxpack: " + old_stub + " is an installer stub from before compressed pictures and "
+                         "documents, which it would not show: use the sfxpatch.exe that comes with this sfxpack\n");
   EXPECT_FALSE(fs::exists(dir.File("again.exe")));
 }
 

@@ -334,6 +334,45 @@ TEST(UpdateFile, RefusesAnItemTableThatDoesNotHoldTogether) {
   }
 }
 
+// A compressed picture that does not decode is no picture, as an unreadable one; a compressed
+// document that does not is a damaged package.
+TEST(UpdateFile, ACompressedSettingThatDoesNotDecode) {
+  UpdateSource source = SampleUpdate();
+  source.DocumentText.clear();
+  for (int i = 0; i < 100; ++i) source.DocumentText += "The same clause again.\r\n";
+  const std::vector<uint8_t> picture =
+      WriteBmp({.Width = 64, .Height = 64, .Bits = 24, .Pixels = std::vector<uint32_t>(64 * 64, 0x336699)});
+  const IniFile good = PackageIni(source, picture, ItemLayout::Table, SettingsForm::CompressedWhereSmaller);
+  const Loaded loaded = Load(WriteIni(good));
+  EXPECT_EQ(loaded.Update.DocumentText, source.DocumentText);
+  EXPECT_EQ(loaded.Update.Picture.Width(), 64);
+
+  const auto with = [&](std::string_view key, IniValue value) {
+    IniFile file = good;
+    *FindValue(file, "_Initialize_", key) = std::move(value);
+    return WriteIni(file);
+  };
+  const auto cut = [&](std::string_view key) {
+    IniFile copy = good;
+    std::vector<uint8_t> blob = FindValue(copy, "_Initialize_", key)->Payload;
+    return BlobValue(std::string(key), std::span(blob).subspan(4, blob.size() - 7));
+  };
+  const int32_t picture_size = static_cast<int32_t>(picture.size());
+  for (const auto& bytes : {with("PictureSize", IntValue("PictureSize", picture_size + 1)),
+                            with("PictureSize", IntValue("PictureSize", -1)), with("Picture", cut("Picture"))}) {
+    const Loaded without_picture = Load(bytes);
+    EXPECT_TRUE(without_picture.Update.Picture.Empty());
+    EXPECT_EQ(without_picture.Update.DocumentText, source.DocumentText);
+  }
+  const int32_t text_size = static_cast<int32_t>(source.DocumentText.size());
+  for (const auto& bytes : {with("DocumentTextSize", IntValue("DocumentTextSize", text_size - 1)),
+                            with("DocumentTextSize", IntValue("DocumentTextSize", -1)),
+                            with("DocumentTextSize", IntValue("DocumentTextSize", 0x7FFFFFFF)),
+                            with("DocumentText", cut("DocumentText"))}) {
+    EXPECT_EQ(LoadError(bytes), "The update data is damaged");
+  }
+}
+
 TEST(UpdateFile, ClearKeepsThePicture) {
   auto [package, update] = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
   update.Clear();

@@ -67,8 +67,8 @@ std::vector<uint8_t> ReadStub(const std::string& path) {
 // The package as the installer would load it: one that it would refuse is refused here, and
 // so is one that the stub would misread: delta items for a stub that would pass over them, an
 // item table for one that would find no items, deltas with stored stretches for one that
-// would refuse them as damaged, or an all-or-nothing run for one that would change files one
-// by one.
+// would refuse them as damaged, an all-or-nothing run for one that would change files one by
+// one, or a compressed picture or document for one that would not show them.
 void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name, std::span<const uint8_t> stub,
                        const std::string& stub_name) {
   TUpdateFile update;
@@ -97,6 +97,10 @@ void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name
   if (update.AllOrNothing != 0 && !StubRunsAllOrNothing(stub)) {
     throw Error(stub_name + " is an installer stub from before all-or-nothing runs, which would change files one "
                             "by one: use the sfxpatch.exe that comes with this sfxpack");
+  }
+  if (update.SettingsCompressed() && !StubReadsCompressedSettings(stub)) {
+    throw Error(stub_name + " is an installer stub from before compressed pictures and documents, which it would "
+                            "not show: use the sfxpatch.exe that comes with this sfxpack");
   }
 }
 
@@ -185,7 +189,9 @@ void Build(const Options& options, const SfxpackHost& host, Progress& progress, 
   // An item table is much smaller for an update of many small changes; an older stub gets
   // the sections it reads.
   const ItemLayout layout = StubReadsItemTable(stub) ? ItemLayout::Table : ItemLayout::Sections;
-  const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress, layout);
+  const SettingsForm settings_form =
+      StubReadsCompressedSettings(stub) ? SettingsForm::CompressedWhereSmaller : SettingsForm::AsTheyAre;
+  const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress, layout, settings_form);
   CheckPackageLoads(package, options.Manifest, stub, stub_path);
   const std::string output = OutputPath(options.Output, kInstallerName);
   const InstallerIdentity identity = BuildIdentity(manifest, folder, TextOfPath(PathOfText(output).filename()));

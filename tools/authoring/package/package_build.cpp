@@ -27,8 +27,9 @@ constexpr uint64_t kLargestData = 0x7FFFFFFF;
 
 class Builder {
  public:
-  Builder(const Manifest& manifest, const fs::path& folder, Progress& progress, ItemLayout layout)
-      : manifest_(manifest), folder_(folder), progress_(progress), layout_(layout) {}
+  Builder(const Manifest& manifest, const fs::path& folder, Progress& progress, ItemLayout layout,
+          SettingsForm settings_form)
+      : manifest_(manifest), folder_(folder), progress_(progress), layout_(layout), settings_form_(settings_form) {}
 
   std::vector<uint8_t> Build() {
     CheckShownTexts();
@@ -39,7 +40,7 @@ class Builder {
     if (manifest_.Picture) picture = Picture(*manifest_.Picture);
     for (const ManifestItem& item : manifest_.Items) update.Items.push_back(Item(item));
 
-    IniFile ini = PackageIni(update, picture, layout_);
+    IniFile ini = PackageIni(update, picture, layout_, settings_form_);
     // The items' data now lives in the container twice; only one copy is needed from here on.
     update.Items = {};
     std::vector<uint8_t> package = WriteIni(ini);
@@ -234,13 +235,14 @@ class Builder {
   const fs::path& folder_;
   Progress& progress_;
   ItemLayout layout_;
+  SettingsForm settings_form_;
 };
 
 }  // namespace
 
 std::vector<uint8_t> BuildPackage(const Manifest& manifest, const fs::path& folder, Progress& progress,
-                                  ItemLayout layout) {
-  return Builder(manifest, folder, progress, layout).Build();
+                                  ItemLayout layout, SettingsForm settings_form) {
+  return Builder(manifest, folder, progress, layout, settings_form).Build();
 }
 
 InstallerIdentity BuildIdentity(const Manifest& manifest, const fs::path& folder, const std::string& output_name) {

@@ -15,9 +15,11 @@ namespace sfx {
 // The package of Manifest, whose relative file names count from Folder. Every failure is an
 // Error of the form "MANIFEST:LINE: problem", naming the line that named the file; a manifest
 // without the texts that every run shows ("product", "caption", "button") is refused before
-// any file is read. Progress counts the bytes read. Layout is where the package keeps its items.
+// any file is read. Progress counts the bytes read. Layout is where the package keeps its items,
+// Settings_form how it keeps its picture and document.
 std::vector<uint8_t> BuildPackage(const Manifest& manifest, const std::filesystem::path& folder, Progress& progress,
-                                  ItemLayout layout = ItemLayout::Table);
+                                  ItemLayout layout = ItemLayout::Table,
+                                  SettingsForm settings_form = SettingsForm::CompressedWhereSmaller);
 
 // The icon and version information that Manifest gives the installer written as
 // OutputName (its file name, without a folder), with the same kind of errors.

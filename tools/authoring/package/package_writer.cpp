@@ -78,6 +78,22 @@ class SharedItemData {
   std::unordered_multimap<uint64_t, std::size_t> placed_;
 };
 
+// Adds the setting Key of Bytes: As_is, or, where Form allows it and that is smaller, Bytes
+// compressed with Key + "Size" the size they decode to.
+void AddSetting(IniSection& settings, const std::string& key, std::span<const uint8_t> bytes, IniValue as_is,
+                SettingsForm form) {
+  if (form == SettingsForm::CompressedWhereSmaller && !bytes.empty()) {
+    IniValue size = IntValue(key + "Size", static_cast<int32_t>(bytes.size()));
+    IniValue compressed = BlobValue(key, EncodeLzmaData(bytes));
+    if (size.Key.size() + size.Payload.size() + compressed.Payload.size() < as_is.Payload.size()) {
+      settings.Values.push_back(std::move(size));
+      settings.Values.push_back(std::move(compressed));
+      return;
+    }
+  }
+  settings.Values.push_back(std::move(as_is));
+}
+
 }  // namespace
 
 IniSection& IniFile::Add(std::string name) {
@@ -144,19 +160,24 @@ std::vector<uint8_t> WriteIni(const IniFile& file) {
   return w.TakeBytes();
 }
 
-IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture, ItemLayout layout) {
+IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture, ItemLayout layout,
+                   SettingsForm settings_form) {
   IniFile file;
   IniSection& settings = file.Add("_Initialize_");
+  const std::span<const uint8_t> document(reinterpret_cast<const uint8_t*>(update.DocumentText.data()),
+                                          update.DocumentText.size());
   settings.Values = {
       StrValue("ProjectName", update.ProjectName),   StrValue("DefaultDir", update.DefaultDir),
       BoolValue("Compress", update.Compress),        StrValue("FormCaption", update.FormCaption),
       IntValue("Language", update.Language),         StrValue("ButtonCaption", update.ButtonCaption),
-      IntValue("DocumentType", update.DocumentType), StrValue("DocumentText", update.DocumentText),
-      StrValue("AutorName", update.AutorName),       StrValue("AutorMail", update.AutorMail),
-      StrValue("AutorWWW", update.AutorWWW),
-      IntValue("FileCount", static_cast<int32_t>(update.Items.size())),
+      IntValue("DocumentType", update.DocumentType),
   };
-  if (!picture.empty()) settings.Values.push_back(BlobValue("Picture", picture));
+  AddSetting(settings, "DocumentText", document, StrValue("DocumentText", update.DocumentText), settings_form);
+  settings.Values.insert(settings.Values.end(),
+                         {StrValue("AutorName", update.AutorName), StrValue("AutorMail", update.AutorMail),
+                          StrValue("AutorWWW", update.AutorWWW),
+                          IntValue("FileCount", static_cast<int32_t>(update.Items.size()))});
+  if (!picture.empty()) AddSetting(settings, "Picture", picture, BlobValue("Picture", picture), settings_form);
   if (!update.WebLabel.empty()) settings.Values.push_back(StrValue("WebLabel", update.WebLabel));
   if (!update.WebAddress.empty()) settings.Values.push_back(StrValue("WebAddress", update.WebAddress));
   if (update.WebLabelHidden != 0) settings.Values.push_back(BoolValue("WebLabelHidden", update.WebLabelHidden));

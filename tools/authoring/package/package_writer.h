@@ -46,10 +46,15 @@ std::vector<uint8_t> WriteIni(const IniFile& file);
 // much smaller for an update of many small changes but needs an installer that reads it.
 enum class ItemLayout { Sections, Table };
 
+// How a package keeps its picture and its document: as they are, which every installer reads,
+// or compressed where that makes them smaller (package/update_file.h), which needs an
+// installer that reads it.
+enum class SettingsForm { AsTheyAre, CompressedWhereSmaller };
+
 // A well-formed package for an update description: "_Initialize_" with every setting,
 // FileCount, and the items in Layout, each with DataSize its data's length. Picture is the BMP
 // file image to store (none when empty).
 IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture = {},
-                   ItemLayout layout = ItemLayout::Sections);
+                   ItemLayout layout = ItemLayout::Sections, SettingsForm settings_form = SettingsForm::AsTheyAre);
 
 }  // namespace sfx

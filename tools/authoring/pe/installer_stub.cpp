@@ -49,4 +49,8 @@ bool StubAppliesStoredStretches(std::span<const uint8_t> file) {
 
 bool StubRunsAllOrNothing(std::span<const uint8_t> file) { return StubMarkNames(file, kStubAllOrNothingFeature); }
 
+bool StubReadsCompressedSettings(std::span<const uint8_t> file) {
+  return StubMarkNames(file, kStubCompressedSettingsFeature);
+}
+
 }  // namespace sfx

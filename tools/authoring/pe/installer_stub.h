@@ -15,6 +15,7 @@ inline constexpr std::string_view kStubDeltaFeature = "; delta items";
 inline constexpr std::string_view kStubItemTableFeature = "; item table";
 inline constexpr std::string_view kStubStoredStretchFeature = "; stored stretches";
 inline constexpr std::string_view kStubAllOrNothingFeature = "; all-or-nothing runs";
+inline constexpr std::string_view kStubCompressedSettingsFeature = "; compressed settings";
 
 // True when File is a PE file whose resources carry the stub's mark. Never throws: a file
 // that does not hold together is no stub.
@@ -35,5 +36,9 @@ bool StubAppliesStoredStretches(std::span<const uint8_t> file);
 // True when File is a stub (or an installer) that runs a package's items all or nothing: an
 // older one would pass over the setting and change files one by one.
 bool StubRunsAllOrNothing(std::span<const uint8_t> file);
+
+// True when File is a stub (or an installer) that reads a compressed picture and document: an
+// older one would show neither.
+bool StubReadsCompressedSettings(std::span<const uint8_t> file);
 
 }  // namespace sfx
