@@ -31,21 +31,29 @@ struct Skipped {
   std::string Reason;
 };
 
+// Holds, as the installer does, the package and the file at hand: a file's new content is
+// compared with the new folder's as soon as the last item that touches it is done, and then let
+// go, and files that no item touches are compared one at a time.
 class Verifier {
  public:
-  Verifier(const TUpdateFile& update, const fs::path& old_folder)
-      : update_(update), old_(old_folder),
+  Verifier(const TUpdateFile& update, const fs::path& old_folder, const fs::path& new_folder)
+      : update_(update), old_(old_folder), new_(new_folder), wanted_(FilesBelow(new_folder)),
         code_page_(update.Language == 0 ? kCodePageCyrillic : kCodePageWestern) {
     // Every old file stays where it is, unread, until an item touches it.
     for (const auto& [relative, size] : FilesBelow(old_folder)) files_.emplace(relative, std::nullopt);
   }
 
   void Apply(VerifyOutcome& outcome) {
+    std::vector<std::string> paths;
+    std::map<std::string, std::size_t> last_item;
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
-      const TFileItem& item = update_.Items[i];
-      const std::string path = PathOf(item);
+      paths.push_back(PathOf(update_.Items[i]));
+      last_item[paths.back()] = i;
+    }
+    for (std::size_t i = 0; i < update_.Items.size(); ++i) {
+      const std::string& path = paths[i];
       try {
-        Item(item, path);
+        Item(update_.Items[i], path);
       } catch (const Skipped& skipped) {
         outcome.Problems.push_back("item " + std::to_string(i) + " (" + path + "): " + skipped.Reason);
       } catch (const ItemRefusal& refusal) {
@@ -53,24 +61,25 @@ class Verifier {
       } catch (const std::exception& failure) {
         outcome.Problems.push_back("item " + std::to_string(i) + " (" + path + "): " + MessageOf(failure));
       }
+      if (last_item.at(path) == i) Settle(path);
     }
   }
 
-  void Compare(const fs::path& new_folder, VerifyOutcome& outcome) {
-    const std::map<std::string, uint64_t> wanted = FilesBelow(new_folder);
-    for (const auto& [relative, size] : wanted) {
+  void Compare(VerifyOutcome& outcome) {
+    for (const auto& [relative, size] : wanted_) {
       if (!files_.contains(relative)) {
         outcome.Problems.push_back(relative + ": missing after the update");
         continue;
       }
-      if (Content(relative) != ReadWholeFile(TextOfPath(new_folder / PathOfText(relative)))) {
+      const auto settled = settled_.find(relative);
+      if (settled != settled_.end() ? !settled->second : !SameAsNew(relative, OldContent(relative))) {
         outcome.Problems.push_back(relative + ": differs from the new version after the update");
         continue;
       }
       ++outcome.FilesCompared;
     }
     for (const auto& [relative, content] : files_) {
-      if (!wanted.contains(relative)) outcome.Problems.push_back(relative + ": left behind by the update");
+      if (!wanted_.contains(relative)) outcome.Problems.push_back(relative + ": left behind by the update");
     }
   }
 
@@ -97,8 +106,26 @@ class Verifier {
 
   const std::vector<uint8_t>& Content(const std::string& relative) {
     std::optional<std::vector<uint8_t>>& content = files_.at(relative);
-    if (!content) content = ReadWholeFile(TextOfPath(old_ / PathOfText(relative)));
+    if (!content) content = OldContent(relative);
     return *content;
+  }
+
+  std::vector<uint8_t> OldContent(const std::string& relative) const {
+    return ReadWholeFile(TextOfPath(old_ / PathOfText(relative)));
+  }
+
+  bool SameAsNew(const std::string& relative, std::span<const uint8_t> content) const {
+    const std::vector<uint8_t> wanted = ReadWholeFile(TextOfPath(new_ / PathOfText(relative)));
+    return std::equal(content.begin(), content.end(), wanted.begin(), wanted.end());
+  }
+
+  // Compares what the items left at Path, when they changed it, with the new folder's file, and
+  // lets it go. A file the new folder lacks is left to Compare, which says so.
+  void Settle(const std::string& path) {
+    const auto file = files_.find(path);
+    if (file == files_.end() || !file->second || !wanted_.contains(path)) return;
+    settled_[path] = SameAsNew(path, *file->second);
+    file->second = std::vector<uint8_t>();
   }
 
   void Item(const TFileItem& item, const std::string& path) {
@@ -154,10 +181,14 @@ class Verifier {
 
   const TUpdateFile& update_;
   fs::path old_;
+  fs::path new_;
+  const std::map<std::string, uint64_t> wanted_;  // the new folder's files
   uint32_t code_page_;
   // The product folder as the update leaves it, by relative path: nothing for a file as it is
   // in the old folder.
   std::map<std::string, std::optional<std::vector<uint8_t>>> files_;
+  // Files compared and let go: true when the new folder's is the same.
+  std::map<std::string, bool> settled_;
 };
 
 }  // namespace
@@ -167,9 +198,9 @@ VerifyOutcome VerifyPackage(std::span<const uint8_t> package, const fs::path& ol
   ByteReader stream(package);
   update.LoadFromStream(stream);
   VerifyOutcome outcome;
-  Verifier verifier(update, old_folder);
+  Verifier verifier(update, old_folder, new_folder);
   verifier.Apply(outcome);
-  verifier.Compare(new_folder, outcome);
+  verifier.Compare(outcome);
   return outcome;
 }
 
