@@ -405,6 +405,7 @@ TEST(Sfxpack, EachFailureIsOneLineAndWritesNothing) {
   EXPECT_EQ(Sfxpack({"diff", dir.File("nothing"), dir.File("data"), "-o", dir.File("d.manifest")}).Err,
             "sfxpack: \"" + dir.File("nothing") + "\" is not a folder\n");
   EXPECT_FALSE(fs::exists(dir.File("d.manifest")));
+  EXPECT_FALSE(fs::exists(dir.File("d.manifest.cache.partial"))) << "nor the cache for build";
 }
 
 TEST(Sfxpack, EveryCommandHasHelp) {

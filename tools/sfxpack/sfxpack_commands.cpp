@@ -9,6 +9,8 @@
 #include "authoring/diff/folder_diff.h"
 #include "authoring/manifest/manifest.h"
 #include "authoring/package/build_warnings.h"
+#include "authoring/package/cached_item_data.h"
+#include "authoring/package/item_data_cache.h"
 #include "authoring/package/package_build.h"
 #include "authoring/package/package_listing.h"
 #include "authoring/package/package_verify.h"
@@ -191,15 +193,22 @@ void Build(const Options& options, const SfxpackHost& host, Progress& progress, 
   const ItemLayout layout = StubReadsItemTable(stub) ? ItemLayout::Table : ItemLayout::Sections;
   const SettingsForm settings_form =
       StubReadsCompressedSettings(stub) ? SettingsForm::CompressedWhereSmaller : SettingsForm::AsTheyAre;
-  const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress, layout, settings_form);
+  // What diff made beside the manifest, where it still fits the files.
+  const std::string cache_path = ItemDataCachePath(options.Manifest);
+  ItemDataCache cache(cache_path, SFX_VERSION);
+  CachedItemData cached(cache);
+  const std::vector<uint8_t> package = BuildPackage(manifest, folder, progress, layout, settings_form, &cached);
   CheckPackageLoads(package, options.Manifest, stub, stub_path);
   const std::string output = OutputPath(options.Output, kInstallerName);
   const InstallerIdentity identity = BuildIdentity(manifest, folder, TextOfPath(PathOfText(output).filename()));
   // Only a manifest that builds is worth warning about: a failure is one line.
   Warn(BuildWarnings(manifest, folder), err);
+  Warn(cached.Warnings(cache_path), err);
   WriteInstallerFile(stub, stub_path, package, output, progress, identity);
   out << "Wrote " << output << ": " << manifest.Items.size() << (manifest.Items.size() == 1 ? " item" : " items")
-      << ", a package of " << Bytes(package.size()) << ".\n";
+      << ", a package of " << Bytes(package.size()) << ".";
+  if (cached.Taken() > 0) out << " " << cached.Taken() << " of its forms came from " << cache_path << ".";
+  out << "\n";
 }
 
 void Inspect(const Options& options, std::ostream& out) {
@@ -229,8 +238,11 @@ void Extract(const Options& options, std::ostream& out) {
 
 void Diff(const Options& options, Progress& progress, std::ostream& out, std::ostream& err) {
   const std::string output = OutputPath(options.Output, kManifestName);
+  // The forms chosen, kept for build, which would otherwise make them again.
+  ItemDataCacheWriter cache(ItemDataCachePath(output), SFX_VERSION);
   const FolderDiff diff = DiffFolders(PathOfText(options.OldFolder), PathOfText(options.NewFolder),
-                                     fs::absolute(PathOfText(output)).parent_path(), progress);
+                                     fs::absolute(PathOfText(output)).parent_path(), progress,
+                                     [&](const ItemDataEntry& entry) { cache.Add(entry.Key, entry.Data); });
   Warn(diff.Warnings, err);
   // A manifest written before keeps the vendor's settings and comments; only the items are new.
   std::error_code error;
@@ -248,6 +260,7 @@ void Diff(const Options& options, Progress& progress, std::ostream& out, std::os
   }
   Warn(DiffWarnings(manifest, output, diff.ItemCount), err);
   WriteWholeFile(output, std::span(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()));
+  if (const std::string unwritten = cache.Commit(); !unwritten.empty()) Warn({unwritten}, err);
   const std::size_t items = diff.ItemCount;
   out << "Wrote " << output << ": " << items << (items == 1 ? " item" : " items")
       << (keep ? ", its [update] settings kept. Run sfxpack build.\n"

@@ -6,6 +6,7 @@
 #include "authoring/codec/delta_encode.h"
 #include "authoring/codec/lzma_encode.h"
 #include "authoring/codec/stored_stretches.h"
+#include "authoring/platform/content_hash.h"
 #include "authoring/platform/side_by_side.h"
 
 namespace sfx {
@@ -41,7 +42,7 @@ std::string ChangedFileForms::Listing() const {
 
 FormMeasure::FormMeasure(std::span<const uint8_t> old, std::span<const uint8_t> fresh, uint64_t largest_byte_patch)
     : old_(old), fresh_(fresh), smallest_(fresh.size()), largest_byte_patch_(largest_byte_patch),
-      deltas_(kDeltaMethods.size()), failures_(2 + kDeltaMethods.size()) {}
+      deltas_(kDeltaMethods.size()), failures_(2 + kDeltaMethods.size()), made_(failures_.size()) {}
 
 std::function<void()> FormMeasure::Piece(std::size_t form, std::function<void()> work) {
   return [this, form, work = std::move(work)] {
@@ -80,7 +81,8 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
       }));
       pieces.push_back(Piece(1, [this] {
         if (!byte_patch_) return;
-        forms_.BytePatch = StoredSize(*byte_patch_);
+        byte_patch_hash_ = Sha256(*byte_patch_);
+        forms_.BytePatch = StoredSize(*byte_patch_, made_[1]);
         Bound(*forms_.BytePatch);
         byte_patch_.reset();
       }));
@@ -92,7 +94,7 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
       }
       // The compressed file wins least often, when every other form is large.
       pieces.push_back(Piece(0, [this] {
-        forms_.Replacement = StoredSize(fresh_);
+        forms_.Replacement = StoredSize(fresh_, made_[0]);
         Bound(forms_.Replacement);
       }));
       break;
@@ -119,15 +121,21 @@ void FormMeasure::Bound(uint64_t size) {
   }
 }
 
-FormSize FormMeasure::StoredSize(std::span<const uint8_t> data) const {
+FormSize FormMeasure::StoredSize(std::span<const uint8_t> data, std::optional<std::vector<uint8_t>>& stored) const {
   const FormSize plain{data.size()};
   if (data.empty()) return plain;
   FormSize given_up;
   // Compressed data no smaller than the data is of no use either: it is stored as it is.
-  const std::optional<std::vector<uint8_t>> compressed = EncodeLzmaData(
+  std::optional<std::vector<uint8_t>> compressed = EncodeLzmaData(
       data, [&](uint64_t size_so_far) { return size_so_far >= data.size() || PassesSmallest(size_so_far, given_up); });
-  if (compressed) return {std::min<uint64_t>(data.size(), compressed->size())};
-  return given_up.Over ? given_up : plain;
+  if (compressed && compressed->size() < data.size()) {
+    const FormSize size{compressed->size()};
+    stored = std::move(compressed);
+    return size;
+  }
+  if (given_up.Over) return given_up;
+  stored.emplace();
+  return plain;
 }
 
 void FormMeasure::MeasureDelta(std::size_t method) {
@@ -138,6 +146,7 @@ void FormMeasure::MeasureDelta(std::size_t method) {
   if (delta) {
     deltas_[method] = FormSize{delta->size()};
     Bound(*deltas_[method]);
+    made_[2 + method] = std::move(delta);
   } else if (given_up.Over) {
     deltas_[method] = given_up;
   }
@@ -148,6 +157,7 @@ void FormMeasure::MeasureLzmaDeltaInFull() {
   if (!delta) return;
   deltas_[IndexOf(kDeltaLzmaAfterOld)] = FormSize{delta->size()};
   Bound(delta->size());
+  made_[2 + IndexOf(kDeltaLzmaAfterOld)] = delta;
   lzma_delta_ = std::move(*delta);
 }
 
@@ -160,6 +170,7 @@ void FormMeasure::MeasureStoredStretchDelta() {
   if (delta) {
     size = FormSize{delta->size()};
     Bound(*size);
+    made_[2 + IndexOf(kDeltaLzmaStoredStretches)] = std::move(delta);
   } else if (given_up.Over) {
     size = given_up;
   }
@@ -180,6 +191,29 @@ ChangedFileForms FormMeasure::Forms() const {
     }
   }
   return forms;
+}
+
+std::optional<ItemDataEntry> FormMeasure::TakeSmallestData(std::span<const uint8_t> old_hash,
+                                                           std::span<const uint8_t> new_hash) {
+  const ChangedFileForms forms = Forms();
+  std::optional<ItemDataEntry> entry;
+  const auto take = [&](std::size_t form, const ItemDataKey& key) {
+    // The smallest form was made in full: one given up lost to a smaller one.
+    if (made_[form]) entry = ItemDataEntry{key, std::move(*made_[form])};
+  };
+  switch (forms.Smallest()) {
+    case ChangedFileForm::Replacement:
+      if (!fresh_.empty()) take(0, CompressedKey(new_hash));
+      break;
+    case ChangedFileForm::BytePatch:
+      take(1, CompressedKey(byte_patch_hash_));
+      break;
+    case ChangedFileForm::Delta:
+      take(2 + IndexOf(forms.DeltaMethod), DeltaKey(forms.DeltaMethod, old_hash, new_hash));
+      break;
+  }
+  made_ = {};
+  return entry;
 }
 
 ChangedFileForms MeasureForms(std::span<const uint8_t> old, std::span<const uint8_t> fresh,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/package/item_data_cache.h"
 #include "codec/damaged_data.h"
 
 namespace sfx {
@@ -68,6 +69,11 @@ class FormMeasure {
   std::vector<std::function<void()>> Stage(int stage);
   // Once every piece has run. Fails with the byte patch's message when no form can be made.
   ChangedFileForms Forms() const;
+  // The smallest form's data as sfxpack build would make it, under its key in build's cache,
+  // once every piece has run (and Forms has not failed); none for an empty new file, which build
+  // stores as it is. Old_hash and New_hash are the files' SHA-256. The data is handed over: the
+  // measure keeps none of it.
+  std::optional<ItemDataEntry> TakeSmallestData(std::span<const uint8_t> old_hash, std::span<const uint8_t> new_hash);
 
  private:
   // Stops an encoder once the form's size so far passes the smallest form made or bounded;
@@ -77,8 +83,9 @@ class FormMeasure {
   void Bound(uint64_t size);
   void Bound(const FormSize& size);
   // The data, stored compressed where that is smaller (as sfxpack build stores it with
-  // "compress = lzma").
-  FormSize StoredSize(std::span<const uint8_t> data) const;
+  // "compress = lzma"); Stored gets the LZMA data, or nothing when it is no smaller, unless the
+  // form is given up.
+  FormSize StoredSize(std::span<const uint8_t> data, std::optional<std::vector<uint8_t>>& stored) const;
   void MeasureDelta(std::size_t method);
   // The LZMA delta without a watch, kept for the delta with stored stretches, which it shows
   // where to store: made for a new file that holds compressed data.
@@ -96,11 +103,14 @@ class FormMeasure {
   // The byte patch from the first stage, which makes it, to the second, which measures it as
   // stored; none when an installer would refuse it.
   std::optional<std::vector<uint8_t>> byte_patch_;
+  std::vector<uint8_t> byte_patch_hash_;
   ChangedFileForms forms_;
   std::vector<std::optional<FormSize>> deltas_;
   std::vector<uint8_t> lzma_delta_;  // made in full, for the stretches; empty otherwise
   // By form: the replacement, the byte patch, each delta method.
   std::vector<std::exception_ptr> failures_;
+  // By form as well: the data of each form made in full, as StoredSize and MakeDelta give it.
+  std::vector<std::optional<std::vector<uint8_t>>> made_;
 };
 
 // Makes every form of the change from Old to New, side by side where the platform can, with no

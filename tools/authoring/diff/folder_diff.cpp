@@ -96,7 +96,8 @@ class ManifestWriter {
 // changes) is measured once.
 class ChangeBatch {
  public:
-  ChangeBatch(ManifestWriter& manifest, Progress& progress) : manifest_(manifest), progress_(progress) {}
+  ChangeBatch(ManifestWriter& manifest, Progress& progress, const ItemDataSink& keep)
+      : manifest_(manifest), progress_(progress), keep_(keep) {}
 
   void Item(const std::string& relative, std::string_view action, std::vector<std::string> lines) {
     entries_.push_back({relative, std::string(action), std::move(lines)});
@@ -105,15 +106,18 @@ class ChangeBatch {
   void Change(const std::string& relative, std::vector<uint8_t> before, std::vector<uint8_t> after) {
     Entry entry{relative};
     // The hashes make the installer refuse a file of another version, and check its work.
-    entry.SourceHash = HexText(Sha256(before));
-    entry.ResultHash = HexText(Sha256(after));
+    std::vector<uint8_t> source_hash = Sha256(before);
+    std::vector<uint8_t> result_hash = Sha256(after);
+    entry.SourceHash = HexText(source_hash);
+    entry.ResultHash = HexText(result_hash);
     entry.NewSize = after.size();
     const std::pair<std::string, std::string> key(entry.SourceHash, entry.ResultHash);
     if (!measured_.contains(key) && !measuring_.contains(key)) {
       measuring_.insert(key);
       ++measured_changes_;
       held_ += before.size() + after.size();
-      changes_.push_back(std::make_unique<HeldChange>(relative, key, std::move(before), std::move(after)));
+      changes_.push_back(std::make_unique<HeldChange>(relative, key, std::move(source_hash), std::move(result_hash),
+                                                      std::move(before), std::move(after)));
     }
     entries_.push_back(std::move(entry));
     if (held_ >= kLargestBatch) Finish();
@@ -142,6 +146,8 @@ class ChangeBatch {
       } catch (const Error& failure) {
         throw Error("\"" + change->Relative + "\": " + failure.Message());
       }
+      std::optional<ItemDataEntry> made = change->Measure.TakeSmallestData(change->SourceHash, change->ResultHash);
+      if (keep_ && made) keep_(*made);
     }
     for (const Entry& entry : entries_) Write(entry);
     entries_.clear();
@@ -164,11 +170,15 @@ class ChangeBatch {
   };
 
   struct HeldChange {
-    HeldChange(const std::string& relative, const std::pair<std::string, std::string>& key, std::vector<uint8_t> before,
+    HeldChange(const std::string& relative, const std::pair<std::string, std::string>& key,
+               std::vector<uint8_t> source_hash, std::vector<uint8_t> result_hash, std::vector<uint8_t> before,
                std::vector<uint8_t> after)
-        : Relative(relative), Key(key), Before(std::move(before)), After(std::move(after)), Measure(Before, After) {}
+        : Relative(relative), Key(key), SourceHash(std::move(source_hash)), ResultHash(std::move(result_hash)),
+          Before(std::move(before)), After(std::move(after)), Measure(Before, After) {}
     std::string Relative;
     std::pair<std::string, std::string> Key;
+    std::vector<uint8_t> SourceHash;
+    std::vector<uint8_t> ResultHash;
     std::vector<uint8_t> Before;
     std::vector<uint8_t> After;
     FormMeasure Measure;
@@ -210,6 +220,7 @@ class ChangeBatch {
 
   ManifestWriter& manifest_;
   Progress& progress_;
+  const ItemDataSink& keep_;
   std::size_t measured_changes_ = 0;
   std::vector<Entry> entries_;
   std::vector<std::unique_ptr<HeldChange>> changes_;
@@ -282,7 +293,7 @@ std::map<std::string, uint64_t> FilesBelow(const fs::path& root, LinksBelow* lin
 }
 
 FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder,
-                       Progress& progress) {
+                       Progress& progress, const ItemDataSink& keep) {
   LinksBelow links;
   const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder, &links);
   const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder, &links);
@@ -301,7 +312,7 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   if (const std::string warning = links.Warning(); !warning.empty()) diff.Warnings.push_back(warning);
   ManifestWriter manifest(old_folder, new_folder, manifest_folder);
   const ProgressStage stage(progress, "Comparing", total);
-  ChangeBatch batch(manifest, progress);
+  ChangeBatch batch(manifest, progress, keep);
   for (const auto& [relative, sides] : paths) {
     if (sides == 1) {
       batch.Item(relative, "delete", {});

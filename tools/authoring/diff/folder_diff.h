@@ -3,10 +3,12 @@
 // turns the old one into the new one.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "authoring/package/item_data_cache.h"
 #include "authoring/platform/progress.h"
 
 namespace sfx {
@@ -40,6 +42,9 @@ struct LinksBelow {
 // folder or cannot be listed.
 std::map<std::string, uint64_t> FilesBelow(const std::filesystem::path& root, LinksBelow* links = nullptr);
 
+// Takes the data of a form that diff chose.
+using ItemDataSink = std::function<void(const ItemDataEntry&)>;
+
 // Every file below New that differs from its namesake below Old becomes the smallest of a
 // delta, a byte patch with a size check and a compressed replacement (changed_file_forms.h),
 // with a comment that lists each form's size; a file only below New a replacement; a file
@@ -50,8 +55,9 @@ std::map<std::string, uint64_t> FilesBelow(const std::filesystem::path& root, Li
 // relative to ManifestFolder, where it will be written, and its settings give the texts that
 // every run shows for the product of New and ask for all-or-nothing runs (diff_manifest.h).
 // Progress counts the bytes read. The forms of several files are measured side by side, as far
-// as the platform can.
+// as the platform can. Keep, when given, gets the data of each changed file's form as it is
+// chosen (a file changed the same way as another once), for build's cache.
 FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
-                       const std::filesystem::path& manifest_folder, Progress& progress);
+                       const std::filesystem::path& manifest_folder, Progress& progress, const ItemDataSink& keep = {});
 
 }  // namespace sfx

@@ -28,8 +28,9 @@ constexpr uint64_t kLargestData = 0x7FFFFFFF;
 class Builder {
  public:
   Builder(const Manifest& manifest, const fs::path& folder, Progress& progress, ItemLayout layout,
-          SettingsForm settings_form)
-      : manifest_(manifest), folder_(folder), progress_(progress), layout_(layout), settings_form_(settings_form) {}
+          SettingsForm settings_form, CachedItemData* cached)
+      : manifest_(manifest), folder_(folder), progress_(progress), layout_(layout), settings_form_(settings_form),
+        cached_(cached) {}
 
   std::vector<uint8_t> Build() {
     CheckShownTexts();
@@ -123,13 +124,13 @@ class Builder {
     switch (item.Action) {
       case ActionReplaceFile:
         source.Data = Read(*item.Data);
-        CheckHash(item.ResultHash, item.ResultHashLine, source.Data, *item.Data);
+        CheckHash(item.ResultHash, item.ResultHashLine, Sha256(source.Data), *item.Data);
         break;
       case ActionBytePatch: {
         const std::vector<uint8_t> from = Read(*item.From);
         const std::vector<uint8_t> to = Read(*item.To);
-        CheckHash(item.SourceHash, item.SourceHashLine, from, *item.From);
-        CheckHash(item.ResultHash, item.ResultHashLine, to, *item.To);
+        CheckHash(item.SourceHash, item.SourceHashLine, Sha256(from), *item.From);
+        CheckHash(item.ResultHash, item.ResultHashLine, Sha256(to), *item.To);
         source.Data = ComputeBytePatch(from, to);
         if (item.CheckSizeOfFrom) {
           source.CheckSize = 1;
@@ -169,35 +170,39 @@ class Builder {
   void Delta(const ManifestItem& item, UpdateItemSource& source) const {
     const std::vector<uint8_t> from = Read(*item.From);
     const std::vector<uint8_t> to = Read(*item.To);
-    CheckHash(item.SourceHash, item.SourceHashLine, from, *item.From);
-    CheckHash(item.ResultHash, item.ResultHashLine, to, *item.To);
-    std::optional<std::vector<uint8_t>> delta = SmallestDelta(from, to, item.DeltaMethod);
+    source.SourceHash = Sha256(from);
+    source.ResultHash = Sha256(to);
+    CheckHash(item.SourceHash, item.SourceHashLine, source.SourceHash, *item.From);
+    CheckHash(item.ResultHash, item.ResultHashLine, source.ResultHash, *item.To);
+    std::optional<std::vector<uint8_t>> delta;
+    if (cached_ && item.DeltaMethod) {
+      delta = cached_->Delta(*item.DeltaMethod, from, to, source.SourceHash, source.ResultHash);
+    }
+    if (!delta) delta = SmallestDelta(from, to, item.DeltaMethod);
     if (!delta) {
       Fail(item.Line, item.DeltaMethod ? "the files are too large for this delta method"
                                        : "the files are too large for every delta method");
     }
     source.Data = std::move(*delta);
     source.DecodedSize = static_cast<int32_t>(to.size());
-    source.SourceHash = Sha256(from);
-    source.ResultHash = Sha256(to);
   }
 
   // Stored compressed only when that is smaller: the installer then decodes it.
-  static void Compress(UpdateItemSource& source) {
-    std::vector<uint8_t> compressed = EncodeLzmaData(source.Data);
-    if (compressed.size() >= source.Data.size()) return;
+  void Compress(UpdateItemSource& source) const {
+    std::optional<std::vector<uint8_t>> compressed;
+    if (cached_) compressed = cached_->Compressed(source.Data);
+    if (!compressed) compressed = EncodeLzmaData(source.Data);
+    if (compressed->empty() || compressed->size() >= source.Data.size()) return;
     source.Codec = kCodecLzma;
     source.DecodedSize = static_cast<int32_t>(source.Data.size());
-    source.Data = std::move(compressed);
+    source.Data = std::move(*compressed);
   }
 
-  // A hash the manifest gives for a file it also names must be that file's: a stale one
-  // would make every installer skip or refuse the item.
-  void CheckHash(const std::vector<uint8_t>& hash, int line, std::span<const uint8_t> bytes,
+  // A hash the manifest gives for a file it also names must be that file's (Actual): a stale
+  // one would make every installer skip or refuse the item.
+  void CheckHash(const std::vector<uint8_t>& hash, int line, const std::vector<uint8_t>& actual,
                  const ManifestFile& file) const {
-    if (!hash.empty() && Sha256(bytes) != hash) {
-      Fail(line, "the hash is not that of \"" + file.Path + "\" (" + HexText(Sha256(bytes)) + ")");
-    }
+    if (!hash.empty() && actual != hash) Fail(line, "the hash is not that of \"" + file.Path + "\" (" + HexText(actual) + ")");
   }
 
   std::vector<uint8_t> ResourcePatch(const ManifestItem& item) const {
@@ -236,13 +241,14 @@ class Builder {
   Progress& progress_;
   ItemLayout layout_;
   SettingsForm settings_form_;
+  CachedItemData* cached_;  // not owned; none: every form made here
 };
 
 }  // namespace
 
 std::vector<uint8_t> BuildPackage(const Manifest& manifest, const fs::path& folder, Progress& progress,
-                                  ItemLayout layout, SettingsForm settings_form) {
-  return Builder(manifest, folder, progress, layout, settings_form).Build();
+                                  ItemLayout layout, SettingsForm settings_form, CachedItemData* cached) {
+  return Builder(manifest, folder, progress, layout, settings_form, cached).Build();
 }
 
 InstallerIdentity BuildIdentity(const Manifest& manifest, const fs::path& folder, const std::string& output_name) {
