@@ -61,7 +61,7 @@ class Builder {
     std::vector<std::string> missing;
     for (const auto& [key, text] : {std::pair{"product", &settings.ProjectName}, std::pair{"caption", &settings.FormCaption},
                                      std::pair{"button", &settings.ButtonCaption}}) {
-      if (text->empty()) missing.push_back("\"" + std::string(key) + "\"");
+      if (text->empty()) missing.push_back(std::string("\"").append(key).append("\""));
     }
     if (missing.empty()) return;
     std::string keys;
