@@ -125,6 +125,14 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const uint8_t> pre
   props.lp = literals.PositionBits;
   props.pb = literals.StatePositionBits;
   props.dictSize = std::max<uint32_t>(static_cast<uint32_t>(window), 1u << 12);
+  // Over a megabyte, the hash chain match finder instead of the binary tree: on real pairs
+  // (delta_bench) the package grew by about 0.4% while diff took a third of the time on boot
+  // loader modules and four fifths on a database server's programs, with half the encoder's
+  // memory (the tree keeps two links a byte of window, the chain one).
+  if (window > (1u << 20)) {
+    props.btMode = 0;
+    props.numHashBytes = 4;
+  }
   props.numThreads = 1;
   SRes result = LzmaEnc_SetProps(encoder.Get(), &props);
   if (result != SZ_OK) ThrowEncoderFailure(result);
