@@ -20,7 +20,7 @@ class Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 
  private:
-  unsigned previous_ = 0;
+  [[maybe_unused]] unsigned previous_ = 0;  // the console's own code page (Windows only)
 };
 
 }  // namespace sfx

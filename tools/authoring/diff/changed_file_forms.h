@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/package/item_data_cache.h"
+#include "authoring/codec/item_data_key.h"
 #include "codec/damaged_data.h"
 
 namespace sfx {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "authoring/package/item_data_cache.h"
+#include "authoring/codec/item_data_key.h"
 #include "authoring/platform/progress.h"
 
 namespace sfx {

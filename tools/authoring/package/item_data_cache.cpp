@@ -17,13 +17,6 @@ constexpr std::size_t kFixedHeaderSize = 14;  // magic, format, producer length
 constexpr std::size_t kEntryHeaderSize = 102;
 constexpr uint32_t kLargestEntryData = 0x7FFFFFFF;
 
-Sha256Bytes HashBytes(std::span<const uint8_t> hash) {
-  Sha256Bytes bytes{};
-  if (hash.size() != bytes.size()) throw Error("a content hash has 32 bytes");
-  std::copy(hash.begin(), hash.end(), bytes.begin());
-  return bytes;
-}
-
 Sha256Bytes Take32(ByteReader& reader) {
   Sha256Bytes bytes{};
   reader.ReadExact(bytes.data(), bytes.size());
@@ -40,14 +33,6 @@ bool ReadBytes(std::ifstream& in, std::span<uint8_t> bytes) {
 }  // namespace
 
 std::string ItemDataCachePath(const std::string& manifest_path) { return manifest_path + ".cache"; }
-
-ItemDataKey DeltaKey(uint8_t method, std::span<const uint8_t> old_hash, std::span<const uint8_t> new_hash) {
-  return {.Kind = CachedKind::Delta, .Method = method, .First = HashBytes(old_hash), .Second = HashBytes(new_hash)};
-}
-
-ItemDataKey CompressedKey(std::span<const uint8_t> data_hash) {
-  return {.Kind = CachedKind::Compressed, .First = HashBytes(data_hash)};
-}
 
 ItemDataCache::ItemDataCache(const std::string& path, std::string_view producer) {
   std::error_code error;
@@ -123,7 +108,9 @@ std::optional<std::vector<uint8_t>> ItemDataCache::Find(const ItemDataKey& key) 
   }
   in_.clear();
   in_.seekg(static_cast<std::streamoff>(entry.Offset));
-  if (!ReadBytes(in_, data) || HashBytes(Sha256(data)) != entry.Hash) return std::nullopt;
+  if (!ReadBytes(in_, data)) return std::nullopt;
+  const std::vector<uint8_t> hash = Sha256(data);
+  if (!std::equal(hash.begin(), hash.end(), entry.Hash.begin(), entry.Hash.end())) return std::nullopt;
   return data;
 }
 

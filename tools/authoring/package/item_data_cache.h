@@ -23,8 +23,6 @@
 //   98      4     length of the entry's data, at most 0x7FFFFFFF
 //   102     ...   data: the delta (method byte first); the LZMA data, or nothing when compressing
 //                 leaves the data no smaller (build then stores it as it is)
-#include <array>
-#include <compare>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -35,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/codec/item_data_key.h"
 #include "authoring/platform/file_io.h"
 
 namespace sfx {
@@ -44,28 +43,6 @@ inline constexpr std::size_t kLargestProducerText = 256;
 
 // The cache that belongs to the manifest at Manifest_path.
 std::string ItemDataCachePath(const std::string& manifest_path);
-
-enum class CachedKind : uint8_t { Delta = 1, Compressed = 2 };
-
-using Sha256Bytes = std::array<uint8_t, 32>;
-
-struct ItemDataKey {
-  CachedKind Kind = CachedKind::Delta;
-  uint8_t Method = 0;
-  Sha256Bytes First{};
-  Sha256Bytes Second{};
-  auto operator<=>(const ItemDataKey&) const = default;
-};
-
-// The key of the delta from the file hashed Old_hash to the one hashed New_hash by Method.
-ItemDataKey DeltaKey(uint8_t method, std::span<const uint8_t> old_hash, std::span<const uint8_t> new_hash);
-// The key of data hashed Data_hash, LZMA-compressed as build compresses item data.
-ItemDataKey CompressedKey(std::span<const uint8_t> data_hash);
-
-struct ItemDataEntry {
-  ItemDataKey Key;
-  std::vector<uint8_t> Data;
-};
 
 // Reads a cache lazily: opening it reads its header and the headers of its entries; Find reads
 // one entry's data.
