@@ -461,6 +461,7 @@ Outcome RunSfxpackWide(const std::wstring& arguments, const std::wstring& folder
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION process{};
   Outcome outcome;
+  // No CREATE_NO_WINDOW: Wine then gives the program no standard handles of ours.
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
     WaitForSingleObject(process.hProcess, 120000);
     GetExitCodeProcess(process.hProcess, &outcome.ExitCode);
