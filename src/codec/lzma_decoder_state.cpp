@@ -30,7 +30,8 @@ void LzmaDecoderState::Start(uint8_t* window, std::size_t size, std::span<const 
   state_.dicBufSize = size;
   LzmaDec_Init(&state_);
   if (preset.empty()) return;
-  std::copy(preset.begin(), preset.end(), window);
+  // A preset already in place (a block's old versions, read into the window) stays there.
+  if (preset.data() != window) std::copy(preset.begin(), preset.end(), window);
   state_.dicPos = preset.size();
   state_.processedPos = static_cast<UInt32>(preset.size());
   if (preset.size() >= state_.prop.dicSize) state_.checkDicSize = state_.prop.dicSize;

@@ -31,7 +31,7 @@ class LzmaDecoderState {
   // Starts decoding into Window (of Size bytes), which the caller keeps: the stream goes on
   // from Preset's end, which it copies in first (none: from the start), so that positions,
   // literal contexts and distances count the preset's bytes as already decoded. The preset
-  // must fit in the window.
+  // must fit in the window; it may already lie at the window's start.
   void Start(uint8_t* window, std::size_t size, std::span<const uint8_t> preset = {});
 
   // Decodes the next piece of the stream into the window: after what was decoded before, or

@@ -23,8 +23,6 @@ bool IsProgram(std::span<const uint8_t> file) {
   return IsPeFile(file) || (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
 }
 
-LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgram(file) ? kProgramLiterals : kOtherLiterals; }
-
 // The method byte comes before the body.
 OutputWatch BodyWatch(const OutputWatch& watch) {
   return watch ? OutputWatch([&watch](uint64_t size_so_far) { return watch(1 + size_so_far); }) : OutputWatch();
@@ -35,6 +33,8 @@ bool FitsLzmaDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
 }
 
 }  // namespace
+
+LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgram(file) ? kProgramLiterals : kOtherLiterals; }
 
 std::string_view DeltaMethodNameOf(uint8_t method) {
   for (const DeltaMethodName& known : kDeltaMethods) {

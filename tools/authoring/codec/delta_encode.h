@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/codec/lzma_encode.h"
 #include "authoring/codec/output_watch.h"
 #include "codec/delta_data.h"
 
@@ -29,6 +30,9 @@ std::string_view DeltaMethodNameOf(uint8_t method);
 // valid): rebuilding with one takes several times as long as copying the file, and making one
 // for a program of 30 MB half a minute. Larger files travel as copy-add deltas.
 inline constexpr uint64_t kLargestLzmaDeltaFiles = 32u << 20;
+
+// The literal coder's settings that suit File's kind: programs (PE, ELF) or other data.
+LzmaLiterals LiteralsFor(std::span<const uint8_t> file);
 
 // The delta from Old to New by Method, the method byte first; nothing when the method cannot
 // take files of these sizes (LZMA after the old file, with stored stretches or without: the
