@@ -18,6 +18,7 @@ enum class StubAge {
   BeforeStoredStretches,
   BeforeAllOrNothing,
   BeforeCompressedSettings,
+  BeforeBlocks,
   Current
 };
 
@@ -35,9 +36,10 @@ inline std::vector<uint8_t> TestStub(StubAge age = StubAge::Current) {
   if (age >= StubAge::BeforeCompressedSettings) {
     mark.insert(mark.end(), kStubAllOrNothingFeature.begin(), kStubAllOrNothingFeature.end());
   }
-  if (age == StubAge::Current) {
+  if (age >= StubAge::BeforeBlocks) {
     mark.insert(mark.end(), kStubCompressedSettingsFeature.begin(), kStubCompressedSettingsFeature.end());
   }
+  if (age == StubAge::Current) mark.insert(mark.end(), kStubBlocksFeature.begin(), kStubBlocksFeature.end());
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named(kStubMarkName), .Data = mark});
   return PeWithResources(tiny, resources);
 }

@@ -53,4 +53,6 @@ bool StubReadsCompressedSettings(std::span<const uint8_t> file) {
   return StubMarkNames(file, kStubCompressedSettingsFeature);
 }
 
+bool StubAppliesBlocks(std::span<const uint8_t> file) { return StubMarkNames(file, kStubBlocksFeature); }
+
 }  // namespace sfx

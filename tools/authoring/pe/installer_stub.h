@@ -16,6 +16,7 @@ inline constexpr std::string_view kStubItemTableFeature = "; item table";
 inline constexpr std::string_view kStubStoredStretchFeature = "; stored stretches";
 inline constexpr std::string_view kStubAllOrNothingFeature = "; all-or-nothing runs";
 inline constexpr std::string_view kStubCompressedSettingsFeature = "; compressed settings";
+inline constexpr std::string_view kStubBlocksFeature = "; solid blocks";
 
 // True when File is a PE file whose resources carry the stub's mark. Never throws: a file
 // that does not hold together is no stub.
@@ -40,5 +41,9 @@ bool StubRunsAllOrNothing(std::span<const uint8_t> file);
 // True when File is a stub (or an installer) that reads a compressed picture and document: an
 // older one would show neither.
 bool StubReadsCompressedSettings(std::span<const uint8_t> file);
+
+// True when File is a stub (or an installer) that applies solid blocks: an older one would
+// refuse their members as damaged.
+bool StubAppliesBlocks(std::span<const uint8_t> file);
 
 }  // namespace sfx
