@@ -26,10 +26,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-struct FileIdentityHash {
-  std::size_t operator()(const FileIdentity& id) const { return std::hash<uint64_t>()(id.Index ^ (uint64_t{id.Volume} << 32)); }
-};
-
 // A target opened and checked: it leads below the destination and is no link.
 struct OpenedFile {
   UniqueHandle Handle;

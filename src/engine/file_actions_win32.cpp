@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,16 @@ class ComApartment {
 };
 
 }  // namespace
+
+bool FileIdentities::contains(const FileIdentity& file) const {
+  return std::find(files_.begin(), files_.end(), file) != files_.end();
+}
+
+void FileIdentities::insert(const FileIdentity& file) {
+  if (!contains(file)) files_.push_back(file);
+}
+
+void FileIdentities::erase(const FileIdentity& file) { std::erase(files_, file); }
 
 bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
   const std::string& path = target.Path();

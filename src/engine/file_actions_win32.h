@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "base/byte_sink.h"
 #include "engine/contained_target_win32.h"
@@ -14,7 +14,17 @@
 
 namespace sfx {
 
-using FileIdentities = std::unordered_set<FileIdentity, FileIdentityHash>;
+// Files by identity. A run meets a few thousand files at most, one by one: a list looked
+// through is all the lookup that needs, and far less code than a hash table in the installer.
+class FileIdentities {
+ public:
+  bool contains(const FileIdentity& file) const;
+  void insert(const FileIdentity& file);
+  void erase(const FileIdentity& file);
+
+ private:
+  std::vector<FileIdentity> files_;
+};
 
 // Copies Target to Target + ".bak" once per file and run: Done holds the files copied so far,
 // by identity, so that no other name of a file copies it a second time over its original. The

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "codec/block_data.h"
 #include "codec/delta_data.h"
 #include "engine/content_checks_win32.h"
 #include "engine/content_hash_win32.h"
@@ -47,16 +48,21 @@ class OldContent {
 
 }  // namespace
 
-FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item) {
-  const std::unique_ptr<NewFileBeside> rebuilt = RebuildBeside(target, item);
+FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item, SolidBlocks& blocks, std::size_t index) {
+  const std::unique_ptr<NewFileBeside> rebuilt = RebuildBeside(target, item, blocks, index);
   return MoveIntoPlace(target, *rebuilt);
 }
 
-std::unique_ptr<NewFileBeside> RebuildBeside(ContainedTarget& target, const TFileItem& item) {
+std::unique_ptr<NewFileBeside> RebuildBeside(ContainedTarget& target, const TFileItem& item, SolidBlocks& blocks,
+                                             std::size_t index) {
   if (item.SourceHash.empty() || item.ResultHash.empty() || item.Codec != kCodecStored || item.DecodedSize < 0) {
     ThrowDamagedData();
   }
   const std::span<const uint8_t> delta = PatchDataOf(item);
+  if (!delta.empty() && delta[0] == kDeltaBlock) {
+    const std::span<const uint8_t> version = blocks.NewVersionOf(index);
+    return WriteBeside(target, [&](const ContentSink& sink) { sink(version); });
+  }
   return WriteBeside(target, [&](const ContentSink& sink) {
     // Let go of the old file before the new one is moved over it.
     const OldContent old(target);

@@ -5,6 +5,7 @@
 
 #include "engine/contained_target_win32.h"
 #include "engine/new_file_beside_win32.h"
+#include "engine/solid_block_win32.h"
 #include "package/update_file.h"
 
 namespace sfx {
@@ -16,10 +17,12 @@ namespace sfx {
 // them; the mapped old content is checked against SourceHash ("The file is not the expected
 // version" when it differs). A delta that does not fit, or a result that is not Item's
 // ResultHash, is refused before Target is touched, and the new file is dropped. Returns the new
-// file's identity.
-FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item);
+// file's identity. A member of a solid block (Item being the update's item at Index) takes its
+// new version from Blocks.
+FileIdentity RebuildFromItem(ContainedTarget& target, const TFileItem& item, SolidBlocks& blocks, std::size_t index);
 
 // The same, up to the new file beside Target: rebuilt, checked and flushed, not in place.
-std::unique_ptr<NewFileBeside> RebuildBeside(ContainedTarget& target, const TFileItem& item);
+std::unique_ptr<NewFileBeside> RebuildBeside(ContainedTarget& target, const TFileItem& item, SolidBlocks& blocks,
+                                             std::size_t index);
 
 }  // namespace sfx

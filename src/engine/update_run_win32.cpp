@@ -128,6 +128,7 @@ class UpdateRun {
     int64_t not_updated = 0;
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
       if (!Retried([&] { return Item(update_.Items[i], static_cast<int32_t>(i)); })) ++not_updated;
+      blocks_.Passed(i);
     }
 
     display_.LogLine({}, White);
@@ -180,7 +181,7 @@ class UpdateRun {
       // backup with a half-updated state.
       if (auto failure = FailureOf([&] { backed_up = BackupCopy(*contained, backed_up_); })) return Skip(*failure);
     }
-    if (auto failure = FailureOf([&] { Apply(*contained, item, backed_up); })) {
+    if (auto failure = FailureOf([&] { Apply(*contained, item, static_cast<std::size_t>(index), backed_up); })) {
       if (failure->Cause == FailureCause::ChangedInPart) {
         display_.LogLine(Pick("изменён не полностью: "_cp1251, " changed in part: ") +
                              MixedText::System(failure->Message),
@@ -305,6 +306,7 @@ class UpdateRun {
     bool ready = true;
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
       if (!Retried([&] { return Prepare(update_.Items[i], static_cast<int32_t>(i), prepared); })) ready = false;
+      blocks_.Passed(i);
     }
     display_.LogLine({}, White);
     std::optional<ItemFailure> failure;
@@ -393,7 +395,7 @@ class UpdateRun {
         ready.File = ReplacementBeside(target, item);
         break;
       case ActionRebuildFile:
-        ready.File = RebuildBeside(target, item);
+        ready.File = RebuildBeside(target, item, blocks_, static_cast<std::size_t>(&item - update_.Items.data()));
         break;
       case ActionDeleteFile:
         ready.Deletes = ready.TargetExists;
@@ -485,7 +487,7 @@ class UpdateRun {
 
   // A patch's data is decoded first when it is stored compressed; the item's content checks
   // guard the change.
-  void Apply(ContainedTarget& target, const TFileItem& item, bool backed_up) {
+  void Apply(ContainedTarget& target, const TFileItem& item, std::size_t index, bool backed_up) {
     switch (item.Action) {
       case ActionResourcePatch:
         Wrote(ApplyResourcePatch(target, PlainItem(item).Item()));
@@ -499,7 +501,7 @@ class UpdateRun {
         Wrote(ReplaceFromItem(target, item));
         break;
       case ActionRebuildFile:
-        Wrote(RebuildFromItem(target, item));
+        Wrote(RebuildFromItem(target, item, blocks_, index));
         break;
       case ActionDeleteFile:
         DeleteTarget(target);
@@ -564,6 +566,7 @@ class UpdateRun {
   RunDisplay& display_;
   const FunctionRef<void()> moved_;
   std::optional<DestinationLock> lock_;
+  SolidBlocks blocks_{update_};
   FileIdentities backed_up_;
   FileIdentities written_;  // files that this run wrote: shortcuts among them may be opened
   FileIdentities changed_;  // targets that an all-or-nothing run changes

@@ -1,5 +1,8 @@
 #include "package/lame_ini.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/error.h"
 #include "base/text.h"
 
@@ -47,14 +50,11 @@ void ReadValuePayload(ByteReader& stream, TLameIniValue& value, int32_t type) {
 }  // namespace
 
 TLameIni::TLameIni()
-    : arena_(std::make_unique<Arena>()),
-      Sections(ArenaAllocator<TLameIniSection>(arena_.get())),
-      index_(ArenaAllocator<NameIndex<IndexedSection>::value_type>(arena_.get())) {}
+    : arena_(std::make_unique<Arena>()), Sections(ArenaAllocator<TLameIniSection>(arena_.get())) {}
 
 void TLameIni::Clear() {
-  // Nothing may still refer to the arena when it lets its memory go: an emptied index would
-  // keep its bucket array, a fresh one has none.
-  index_ = NameIndex<IndexedSection>(index_.get_allocator());
+  index_.clear();
+  indexed_ = 0;
   Sections.clear();
   arena_->Release();
 }
@@ -69,7 +69,7 @@ void TLameIni::LoadFromStream(ByteReader& stream) {
   }
   int32_t section_count = stream.ReadI32();
   for (int32_t s = 0; s < section_count; ++s) {
-    IndexedSection& section = AddIndexed(stream.ReadCountedString());
+    TLameIniSection& section = AddSection(stream.ReadCountedString());
     int32_t value_count = stream.ReadI32();
     for (int32_t v = 0; v < value_count; ++v) {
       TLameIniValue& value = AddIndexedValue(section, stream.ReadCountedString());
@@ -78,9 +78,11 @@ void TLameIni::LoadFromStream(ByteReader& stream) {
   }
 }
 
-std::size_t TLameIni::FoldedHash::operator()(std::string_view name) const {
-  // FNV-1a over the folded bytes: names that match hash alike.
-  uint64_t hash = 0xCBF29CE484222325u;
+namespace {
+
+// FNV-1a over the folded bytes, so that names that match hash alike, and the owner.
+std::size_t FoldedHash(const void* owner, std::string_view name) {
+  uint64_t hash = 0xCBF29CE484222325u ^ reinterpret_cast<uintptr_t>(owner);
   for (char c : name) {
     hash ^= static_cast<unsigned char>(LowerAscii(c));
     hash *= 0x100000001B3u;
@@ -88,35 +90,58 @@ std::size_t TLameIni::FoldedHash::operator()(std::string_view name) const {
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
-bool TLameIni::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
-  return SameTextAscii(a, b);
+}  // namespace
+
+void* TLameIni::FindIndexed(const TLameIniSection* owner, std::string_view name) const {
+  if (index_.empty()) return nullptr;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = FoldedHash(owner, name) & mask;; slot = (slot + 1) & mask) {
+    const IndexSlot& found = index_[slot];
+    if (found.Entry == nullptr) return nullptr;
+    if (found.Owner == owner && SameTextAscii(found.Name, name)) return found.Entry;
+  }
 }
 
-TLameIni::IndexedSection* TLameIni::FindIndexed(std::string_view name) {
-  auto found = index_.find(name);
-  return found == index_.end() ? nullptr : &found->second;
+void TLameIni::AddToIndex(const TLameIniSection* owner, std::string_view name, void* entry) {
+  if ((indexed_ + 1) * 2 > index_.size()) {
+    std::vector<IndexSlot> slots(std::max<std::size_t>(index_.size() * 2, 64));
+    slots.swap(index_);
+    indexed_ = 0;
+    for (const IndexSlot& slot : slots) {
+      if (slot.Entry != nullptr) AddToIndex(slot.Owner, slot.Name, slot.Entry);
+    }
+  }
+  const std::size_t mask = index_.size() - 1;
+  std::size_t slot = FoldedHash(owner, name) & mask;
+  while (index_[slot].Entry != nullptr) slot = (slot + 1) & mask;
+  index_[slot] = {owner, name, entry};
+  ++indexed_;
 }
 
-TLameIni::IndexedSection& TLameIni::AddIndexed(std::string_view name) {
-  if (auto* found = FindIndexed(name)) return *found;  // a name met again keeps its first form
+TLameIniSection* TLameIni::FindSection(std::string_view name) {
+  return static_cast<TLameIniSection*>(FindIndexed(nullptr, name));
+}
+
+TLameIniSection& TLameIni::AddSection(std::string_view name) {
+  if (auto* found = FindSection(name)) return *found;  // a name met again keeps its first form
   TLameIniSection& entry =
       Sections.emplace_back(TLameIniSection{std::string(name), ArenaList<TLameIniValue>(Sections.get_allocator())});
   try {
-    return index_.emplace(entry.Name, IndexedSection{&entry, NameIndex<TLameIniValue*>(index_.get_allocator())}).first->second;
+    AddToIndex(nullptr, entry.Name, &entry);
   } catch (...) {
     Sections.pop_back();  // no entry the index cannot find
     throw;
   }
+  return entry;
 }
 
-TLameIniValue& TLameIni::AddIndexedValue(IndexedSection& section, std::string_view key) {
-  auto found = section.Values.find(key);
-  if (found != section.Values.end()) return *found->second;  // keeps its first form and place
-  auto& values = section.Entry->Values;
+TLameIniValue& TLameIni::AddIndexedValue(TLameIniSection& section, std::string_view key) {
+  if (auto* found = static_cast<TLameIniValue*>(FindIndexed(&section, key))) return *found;  // keeps its first form and place
+  auto& values = section.Values;
   TLameIniValue& value = values.emplace_back();
   try {
     value.Name = std::string(key);
-    section.Values.emplace(value.Name, &value);
+    AddToIndex(&section, value.Name, &value);
   } catch (...) {
     values.pop_back();  // no entry the index cannot find
     throw;
@@ -124,22 +149,13 @@ TLameIniValue& TLameIni::AddIndexedValue(IndexedSection& section, std::string_vi
   return value;
 }
 
-TLameIniSection* TLameIni::FindSection(std::string_view name) {
-  auto* found = FindIndexed(name);
-  return found ? found->Entry : nullptr;
-}
-
-TLameIniSection& TLameIni::AddSection(std::string_view name) { return *AddIndexed(name).Entry; }
-
 TLameIniValue* TLameIni::FindValue(std::string_view section, std::string_view key) {
-  auto* found = FindIndexed(section);
-  if (found == nullptr) return nullptr;
-  auto value = found->Values.find(key);
-  return value == found->Values.end() ? nullptr : value->second;
+  const TLameIniSection* found = FindSection(section);
+  return found == nullptr ? nullptr : static_cast<TLameIniValue*>(FindIndexed(found, key));
 }
 
 TLameIniValue& TLameIni::AddValue(std::string_view section, std::string_view key) {
-  return AddIndexedValue(AddIndexed(section), key);
+  return AddIndexedValue(AddSection(section), key);
 }
 
 const TLameIniValue* TLameIni::FindTyped(std::string_view section, std::string_view key,

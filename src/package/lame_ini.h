@@ -19,7 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "base/arena.h"
 #include "base/byte_reader.h"
@@ -109,28 +109,23 @@ class TLameIni {
   uint8_t ReadBool(std::string_view key) { return ReadBool(Section, key, 0); }
 
  private:
-  // Hashes and compares names under the container's name matching (ASCII letters folded).
-  struct FoldedHash {
-    std::size_t operator()(std::string_view name) const;
+  // One index for sections (under no owner) and values (under their section), by name under
+  // the container's name matching (ASCII letters folded): open addressing over a table of a
+  // power of two slots, at most half of them used. Names view the entry's own Name, which never
+  // changes and lives in a list node. (The standard hash containers cost the installer kilobytes
+  // of code for two uses.)
+  struct IndexSlot {
+    const TLameIniSection* Owner = nullptr;
+    std::string_view Name;
+    void* Entry = nullptr;  // none: the slot is free
   };
-  struct FoldedEqual {
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-  // Keys view the entry's own Name, which never changes and lives in a list node.
-  template <typename T>
-  using NameIndex = std::unordered_map<std::string_view, T, FoldedHash, FoldedEqual,
-                                       ArenaAllocator<std::pair<const std::string_view, T>>>;
-  struct IndexedSection {
-    TLameIniSection* Entry = nullptr;
-    NameIndex<TLameIniValue*> Values;
-  };
-
-  IndexedSection* FindIndexed(std::string_view name);
-  IndexedSection& AddIndexed(std::string_view name);
-  TLameIniValue& AddIndexedValue(IndexedSection& section, std::string_view key);
+  void* FindIndexed(const TLameIniSection* owner, std::string_view name) const;
+  void AddToIndex(const TLameIniSection* owner, std::string_view name, void* entry);
+  TLameIniValue& AddIndexedValue(TLameIniSection& section, std::string_view key);
   const TLameIniValue* FindTyped(std::string_view section, std::string_view key, uint8_t type);
 
-  NameIndex<IndexedSection> index_;
+  std::vector<IndexSlot> index_;
+  std::size_t indexed_ = 0;
 };
 
 }  // namespace sfx

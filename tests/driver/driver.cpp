@@ -112,6 +112,15 @@ std::set<std::string> FolderNames(const std::string& folder) {
   return names;
 }
 
+std::map<std::string, std::string> ContentsOf(const std::string& folder) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : FolderNames(folder)) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(folder + name);
+    contents[name] = std::string(bytes.begin(), bytes.end());
+  }
+  return contents;
+}
+
 void RemoveFolderTree(const std::string& folder) {
   // Double-NUL-terminated list for the shell's recursive delete, without the final backslash.
   std::string from = folder.substr(0, folder.size() - 1);

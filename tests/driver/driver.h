@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -35,6 +36,9 @@ class TempFolder {
 
 // The names in Folder (ending with a backslash), "." and ".." left out.
 std::set<std::string> FolderNames(const std::string& folder);
+
+// The files of Folder (ending with a backslash) and their contents.
+std::map<std::string, std::string> ContentsOf(const std::string& folder);
 
 // Removes Folder (ending with a backslash) with everything in it; nothing happens when it does
 // not exist.

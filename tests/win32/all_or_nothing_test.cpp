@@ -28,16 +28,6 @@ namespace {
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-// The files of Folder (ending in a backslash) and their contents.
-std::map<std::string, std::string> ContentsOf(const std::string& folder) {
-  std::map<std::string, std::string> contents;
-  for (const std::string& name : FolderNames(folder)) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(folder + name);
-    contents[name] = std::string(bytes.begin(), bytes.end());
-  }
-  return contents;
-}
-
 std::vector<uint8_t> HashOf(std::string_view text) {
   const Sha256Digest digest = Sha256OfBytes(Bytes(text));
   return {digest.begin(), digest.end()};
