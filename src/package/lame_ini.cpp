@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "base/error.h"
 #include "base/text.h"
@@ -53,8 +55,7 @@ TLameIni::TLameIni()
     : arena_(std::make_unique<Arena>()), Sections(ArenaAllocator<TLameIniSection>(arena_.get())) {}
 
 void TLameIni::Clear() {
-  index_.clear();
-  indexed_ = 0;
+  index_ = {};
   Sections.clear();
   arena_->Release();
 }
@@ -80,9 +81,9 @@ void TLameIni::LoadFromStream(ByteReader& stream) {
 
 namespace {
 
-// FNV-1a over the folded bytes, so that names that match hash alike, and the owner.
-std::size_t FoldedHash(const void* owner, std::string_view name) {
-  uint64_t hash = 0xCBF29CE484222325u ^ reinterpret_cast<uintptr_t>(owner);
+// FNV-1a over the folded bytes, so that names that match hash alike.
+std::size_t FoldedHash(std::string_view name) {
+  uint64_t hash = 0xCBF29CE484222325u;
   for (char c : name) {
     hash ^= static_cast<unsigned char>(LowerAscii(c));
     hash *= 0x100000001B3u;
@@ -92,34 +93,40 @@ std::size_t FoldedHash(const void* owner, std::string_view name) {
 
 }  // namespace
 
-void* TLameIni::FindIndexed(const TLameIniSection* owner, std::string_view name) const {
-  if (index_.empty()) return nullptr;
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t slot = FoldedHash(owner, name) & mask;; slot = (slot + 1) & mask) {
-    const IndexSlot& found = index_[slot];
+void* TLameIni::FindIndexed(const TLameNameIndex& index, std::string_view name) const {
+  if (index.Size == 0) return nullptr;
+  const std::size_t mask = index.Size - 1;
+  for (std::size_t slot = FoldedHash(name) & mask;; slot = (slot + 1) & mask) {
+    const TLameNameIndex::Slot& found = index.Slots[slot];
     if (found.Entry == nullptr) return nullptr;
-    if (found.Owner == owner && SameTextAscii(found.Name, name)) return found.Entry;
+    if (SameTextAscii(found.Name, name)) return found.Entry;
   }
 }
 
-void TLameIni::AddToIndex(const TLameIniSection* owner, std::string_view name, void* entry) {
-  if ((indexed_ + 1) * 2 > index_.size()) {
-    std::vector<IndexSlot> slots(std::max<std::size_t>(index_.size() * 2, 64));
-    slots.swap(index_);
-    indexed_ = 0;
-    for (const IndexSlot& slot : slots) {
-      if (slot.Entry != nullptr) AddToIndex(slot.Owner, slot.Name, slot.Entry);
+void TLameIni::AddToIndex(TLameNameIndex& index, std::string_view name, void* entry) {
+  if ((index.Used + 1) * 2 > index.Size) {
+    // The old slots stay in the arena until it is released: at most as much again.
+    const TLameNameIndex old = index;
+    index.Size = std::max<std::size_t>(old.Size * 2, 8);
+    if (index.Size > SIZE_MAX / sizeof(TLameNameIndex::Slot)) throw std::bad_alloc();
+    auto* slots = static_cast<TLameNameIndex::Slot*>(
+        arena_->Allocate(index.Size * sizeof(TLameNameIndex::Slot), alignof(TLameNameIndex::Slot)));
+    std::uninitialized_value_construct_n(slots, index.Size);
+    index.Slots = slots;
+    index.Used = 0;
+    for (std::size_t i = 0; i < old.Size; ++i) {
+      if (old.Slots[i].Entry != nullptr) AddToIndex(index, old.Slots[i].Name, old.Slots[i].Entry);
     }
   }
-  const std::size_t mask = index_.size() - 1;
-  std::size_t slot = FoldedHash(owner, name) & mask;
-  while (index_[slot].Entry != nullptr) slot = (slot + 1) & mask;
-  index_[slot] = {owner, name, entry};
-  ++indexed_;
+  const std::size_t mask = index.Size - 1;
+  std::size_t slot = FoldedHash(name) & mask;
+  while (index.Slots[slot].Entry != nullptr) slot = (slot + 1) & mask;
+  index.Slots[slot] = {name, entry};
+  ++index.Used;
 }
 
 TLameIniSection* TLameIni::FindSection(std::string_view name) {
-  return static_cast<TLameIniSection*>(FindIndexed(nullptr, name));
+  return static_cast<TLameIniSection*>(FindIndexed(index_, name));
 }
 
 TLameIniSection& TLameIni::AddSection(std::string_view name) {
@@ -127,7 +134,7 @@ TLameIniSection& TLameIni::AddSection(std::string_view name) {
   TLameIniSection& entry =
       Sections.emplace_back(TLameIniSection{std::string(name), ArenaList<TLameIniValue>(Sections.get_allocator())});
   try {
-    AddToIndex(nullptr, entry.Name, &entry);
+    AddToIndex(index_, entry.Name, &entry);
   } catch (...) {
     Sections.pop_back();  // no entry the index cannot find
     throw;
@@ -136,12 +143,13 @@ TLameIniSection& TLameIni::AddSection(std::string_view name) {
 }
 
 TLameIniValue& TLameIni::AddIndexedValue(TLameIniSection& section, std::string_view key) {
-  if (auto* found = static_cast<TLameIniValue*>(FindIndexed(&section, key))) return *found;  // keeps its first form and place
+  // A key met again keeps its first form and place.
+  if (auto* found = static_cast<TLameIniValue*>(FindIndexed(section.Index, key))) return *found;
   auto& values = section.Values;
   TLameIniValue& value = values.emplace_back();
   try {
     value.Name = std::string(key);
-    AddToIndex(&section, value.Name, &value);
+    AddToIndex(section.Index, value.Name, &value);
   } catch (...) {
     values.pop_back();  // no entry the index cannot find
     throw;
@@ -151,7 +159,7 @@ TLameIniValue& TLameIni::AddIndexedValue(TLameIniSection& section, std::string_v
 
 TLameIniValue* TLameIni::FindValue(std::string_view section, std::string_view key) {
   const TLameIniSection* found = FindSection(section);
-  return found == nullptr ? nullptr : static_cast<TLameIniValue*>(FindIndexed(found, key));
+  return found == nullptr ? nullptr : static_cast<TLameIniValue*>(FindIndexed(found->Index, key));
 }
 
 TLameIniValue& TLameIni::AddValue(std::string_view section, std::string_view key) {

@@ -19,7 +19,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/arena.h"
 #include "base/byte_reader.h"
@@ -54,9 +53,24 @@ struct TLameIniValue {
 template <typename T>
 using ArenaList = std::list<T, ArenaAllocator<T>>;
 
+// Entries by name under the container's name matching (ASCII letters folded): open addressing
+// over a power of two slots from the container's arena, at most half of them used. Names view
+// the entry's own Name, which never changes and lives in a list node. (The standard hash
+// containers cost the installer kilobytes of code.)
+struct TLameNameIndex {
+  struct Slot {
+    std::string_view Name;
+    void* Entry = nullptr;  // none: the slot is free
+  };
+  Slot* Slots = nullptr;
+  std::size_t Size = 0;
+  std::size_t Used = 0;
+};
+
 struct TLameIniSection {
   std::string Name;
   ArenaList<TLameIniValue> Values;  // stable addresses: callers and the index hold values
+  TLameNameIndex Index;             // the values' (the container keeps it in step)
 };
 
 // Sections and values are found through an index by name, so that a package of many items
@@ -109,23 +123,12 @@ class TLameIni {
   uint8_t ReadBool(std::string_view key) { return ReadBool(Section, key, 0); }
 
  private:
-  // One index for sections (under no owner) and values (under their section), by name under
-  // the container's name matching (ASCII letters folded): open addressing over a table of a
-  // power of two slots, at most half of them used. Names view the entry's own Name, which never
-  // changes and lives in a list node. (The standard hash containers cost the installer kilobytes
-  // of code for two uses.)
-  struct IndexSlot {
-    const TLameIniSection* Owner = nullptr;
-    std::string_view Name;
-    void* Entry = nullptr;  // none: the slot is free
-  };
-  void* FindIndexed(const TLameIniSection* owner, std::string_view name) const;
-  void AddToIndex(const TLameIniSection* owner, std::string_view name, void* entry);
+  void* FindIndexed(const TLameNameIndex& index, std::string_view name) const;
+  void AddToIndex(TLameNameIndex& index, std::string_view name, void* entry);
   TLameIniValue& AddIndexedValue(TLameIniSection& section, std::string_view key);
   const TLameIniValue* FindTyped(std::string_view section, std::string_view key, uint8_t type);
 
-  std::vector<IndexSlot> index_;
-  std::size_t indexed_ = 0;
+  TLameNameIndex index_;  // the sections'
 };
 
 }  // namespace sfx
