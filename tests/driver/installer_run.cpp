@@ -37,7 +37,7 @@ InstallerFixture::InstallerFixture() {
 
 std::string InstallerFixture::BuildInstaller() {
   const std::string installer = work_.File("setup.exe");
-  MakeInstaller(WriteIni(PackageIni(update_)), installer);
+  MakeInstaller(WriteIni(PackageIni(update_, {}, layout_)), installer);
   return installer;
 }
 

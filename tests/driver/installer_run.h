@@ -8,6 +8,7 @@
 #include <string>
 
 #include "authoring/manifest/update_source.h"
+#include "authoring/package/package_writer.h"
 #include "driver/driver.h"
 
 namespace sfx::test {
@@ -44,6 +45,7 @@ class InstallerFixture : public ::testing::Test {
   TempFolder work_;
   TempFolder product_;
   UpdateSource update_;
+  ItemLayout layout_ = ItemLayout::Sections;  // how the package keeps update_'s items
   bool backup_ = false;
   int in_use_boxes_ = 0;
 };

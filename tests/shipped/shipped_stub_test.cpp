@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "authoring/codec/block_encode.h"
 #include "authoring/codec/patch_writer.h"
 #include "authoring/package/package_writer.h"
 #include "base/little_endian.h"
 #include "common/overlay_bytes.h"
 #include "driver/installer_run.h"
+#include "engine/content_hash_win32.h"
 #include "pe/pe_headers.h"
 
 namespace sfx::test {
@@ -145,16 +147,31 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
       << "a file was left behind or lost";
 }
 
-// The same kinds of change in an all-or-nothing run without pages: every result is made and
-// checked beside its target first, then all files change together under the run's journal.
-// The old files become the backups, and nothing of the run's own (its lock, its journal, its
-// new files) is left.
+// The same kinds of change in an all-or-nothing run without pages, and two programs rebuilt from
+// one solid block: every result is made and checked beside its target first, then all files
+// change together under the run's journal. The old files become the backups, and nothing of the
+// run's own (its lock, its journal, its new files) is left.
 TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTheBackups) {
   const auto tool = ReadFileBytes(SiblingPath("fixture_resources.exe"));
   WriteFileBytes(Product("tool.exe"), tool);
   WriteFileBytes(Product("app.dat"), Bytes("hello world"));
   WriteFileBytes(Product("readme.txt"), Bytes("version 1"));
   WriteFileBytes(Product("old.log"), Bytes("log"));
+  // The second program carries the first one's code, as programs linked with one library do.
+  const std::vector<uint8_t> console = ReadFileBytes(SiblingPath("fixture_console.exe"));
+  std::vector<uint8_t> console_new = console, tool_new = tool;
+  console_new[0x200] ^= 1;
+  tool_new.insert(tool_new.end(), console_new.begin(), console_new.end());
+  WriteFileBytes(Product("one.exe"), console);
+  WriteFileBytes(Product("two.exe"), tool);
+  const std::vector<BlockSource> members{{.Item = 4, .Old = console, .New = console_new},
+                                         {.Item = 5, .Old = tool, .New = tool_new}};
+  const std::vector<uint8_t> block = *EncodeBlock(members);
+  const auto hash = [](std::span<const uint8_t> bytes) {
+    const Sha256Digest digest = Sha256OfBytes(bytes);
+    return std::vector<uint8_t>(digest.begin(), digest.end());
+  };
+  layout_ = ItemLayout::Table;  // where the members share the block
   update_.AllOrNothing = 1;
   update_.Compress = 1;  // backups
   update_.Items = {
@@ -164,6 +181,10 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
        .Data = WriteResourcePatch({{.Type = uint16_t{10}, .Name = uint16_t{7}, .Data = PatternBytes(20'000, 7)}})},
       {.OriginName = "readme.txt", .Action = 3, .Data = Bytes("version 2")},
       {.OriginName = "old.log", .Action = 4},
+      {.OriginName = "one.exe", .Action = 6, .Data = block, .DecodedSize = static_cast<int32_t>(console_new.size()),
+       .SourceHash = hash(console), .ResultHash = hash(console_new)},
+      {.OriginName = "two.exe", .Action = 6, .Data = block, .DecodedSize = static_cast<int32_t>(tool_new.size()),
+       .SourceHash = hash(tool), .ResultHash = hash(tool_new)},
   };
 
   Program program = Start("/S");
@@ -176,9 +197,11 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
   EXPECT_EQ(ReadFileBytes(Product("old.log.bak")), Bytes("log"));
   EXPECT_EQ(ReadFileBytes(Product("tool.exe.bak")), tool);
   EXPECT_EQ(AddedResourceSize(Product("tool.exe")), 20'000u) << "the resource patch did not add its resource";
+  EXPECT_EQ(ReadFileBytes(Product("one.exe")), console_new);
+  EXPECT_EQ(ReadFileBytes(Product("two.exe")), tool_new);
   EXPECT_EQ(FolderNames(product_.Path()),
             (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "tool.exe",
-                                   "tool.exe.bak"}))
+                                   "tool.exe.bak", "one.exe", "one.exe.bak", "two.exe", "two.exe.bak"}))
       << "a file was left behind or lost";
 }
 
