@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/codec/block_encode.h"
 #include "authoring/codec/byte_diff.h"
 #include "authoring/codec/delta_encode.h"
 #include "authoring/codec/lzma_encode.h"
@@ -153,12 +154,24 @@ Product WriteProduct(const TempDir& dir) {
   return product;
 }
 
-// An entry under the key of the form that Manifest names for the item Name, whose data gives
-// the new file with one byte changed: sound data, under the right key, for the wrong content.
-ItemDataEntry ForgedEntry(const std::string& manifest, const std::string& name, const std::vector<uint8_t>& before,
-                          const std::vector<uint8_t>& after) {
+// Where Manifest's item for the file Name begins, and whether it is a block's member.
+std::size_t ItemOf(const std::string& manifest, const std::string& name) {
   const std::size_t item = manifest.find("name = " + name + "\naction = ");
   EXPECT_NE(item, std::string::npos) << name;
+  return item;
+}
+
+bool InBlock(const std::string& manifest, const std::string& name) {
+  const std::size_t item = ItemOf(manifest, name);
+  return manifest.substr(item, manifest.find("[item]", item) - item).find("\nblock = ") != std::string::npos;
+}
+
+// An entry under the key of the form that Manifest names for the item Name (not a block's
+// member), whose data gives the new file with one byte changed: sound data, under the right
+// key, for the wrong content.
+ItemDataEntry ForgedEntry(const std::string& manifest, const std::string& name, const std::vector<uint8_t>& before,
+                          const std::vector<uint8_t>& after) {
+  const std::size_t item = ItemOf(manifest, name);
   const std::string_view action(manifest.data() + manifest.find("action = ", item) + 9, 5);
   std::vector<uint8_t> other = after;
   other[other.size() / 2] ^= 1;
@@ -209,10 +222,19 @@ TEST(BuildAfterDiff, TakesDiffsFormsAndBuildsTheSamePackageAsWithout) {
   }
   const std::vector<uint8_t> diffs_cache = ReadWholeFile(cache_path);
 
-  // Every changed file's item (the copy's too) takes its form; the new file's was never made.
+  // The moved program's two copies and the rewritten text come out smaller in a block; the
+  // others travel alone.
+  for (const auto& [name, change] : product.Changes) {
+    EXPECT_EQ(InBlock(manifest, name), name.ends_with(".exe") || name == "readme.txt") << name << manifest;
+  }
+  // Every changed file's item takes its form, the block's members the block; the new file's was
+  // never made.
+  const std::size_t forms = 3;
   const Built cached = Build(dir, stub);
   EXPECT_EQ(cached.Run.Err, "");
-  EXPECT_TRUE(cached.Run.Out.ends_with(" bytes. 5 of its forms came from " + cache_path + ".\n")) << cached.Run.Out;
+  EXPECT_TRUE(cached.Run.Out.ends_with(" bytes. " + std::to_string(forms) + " of its forms came from " + cache_path +
+                                       ".\n"))
+      << cached.Run.Out;
   fs::remove(cache_path);
   const Built anew = Build(dir, stub);
   EXPECT_TRUE(anew.Run.Out.ends_with(" bytes.\n")) << anew.Run.Out;
@@ -227,14 +249,35 @@ TEST(BuildAfterDiff, TakesDiffsFormsAndBuildsTheSamePackageAsWithout) {
   EXPECT_EQ(damaged.Installer, anew.Installer);
 
   ItemDataCacheWriter forger(cache_path, SfxpackVersion());
+  // The block's members, in the manifest's order, make one block whose last new file is wrong.
+  std::map<std::size_t, std::string> members;
   for (const auto& [name, change] : product.Changes) {
+    if (InBlock(manifest, name)) {
+      members.emplace(ItemOf(manifest, name), name);
+      continue;
+    }
     const ItemDataEntry forged = ForgedEntry(manifest, name, Bytes(change.first), Bytes(change.second));
     forger.Add(forged.Key, forged.Data);
   }
+  std::vector<std::vector<uint8_t>> files, hashes;
+  std::vector<BlockSource> sources;
+  std::vector<MemberHashes> keyed;
+  for (const auto& [at, name] : members) {
+    files.push_back(Bytes(product.Changes.at(name).first));
+    files.push_back(Bytes(product.Changes.at(name).second));
+    hashes.push_back(Sha256(files[files.size() - 2]));
+    hashes.push_back(Sha256(files.back()));
+  }
+  files.back().back() ^= 1;
+  for (std::size_t k = 0; k < files.size(); k += 2) {
+    sources.push_back({.Item = static_cast<uint32_t>(k / 2), .Old = files[k], .New = files[k + 1]});
+    keyed.push_back({hashes[k], hashes[k + 1]});
+  }
+  forger.Add(BlockKey(keyed), *EncodeBlock(sources));
   ASSERT_EQ(forger.Commit(), "");
   const Built forged = Build(dir, stub);
-  EXPECT_EQ(forged.Run.Err, "sfxpack: warning: " + cache_path +
-                                ": 5 entries did not give their files' content and were made anew\n");
+  EXPECT_EQ(forged.Run.Err, "sfxpack: warning: " + cache_path + ": " + std::to_string(forms) +
+                                " entries did not give their files' content and were made anew\n");
   EXPECT_EQ(forged.Installer, anew.Installer);
 }
 

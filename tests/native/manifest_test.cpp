@@ -237,6 +237,41 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
   }
 }
 
+// A block is a run of delta items that name it; the installer reads all their old versions,
+// then writes all the new ones, so nothing may stand between them.
+TEST(Manifest, BlocksAreRunsOfDeltaItemsThatNameThem) {
+  const auto delta = [](const std::string& name, const std::string& keys) {
+    return "[item]\nname = " + name + "\naction = delta\nfrom = old/" + name + "\nto = new/" + name + "\n" + keys;
+  };
+  const std::string head = "[update]\nlanguage = en\n";
+  const Manifest m = ParseManifest(head + delta("a", "block = core\n") + delta("b", "block = core\n") + delta("c", "") +
+                                       delta("d", "block = tools\n"),
+                                   "m");
+  ASSERT_EQ(m.Items.size(), 4u);
+  EXPECT_EQ(m.Items[0].Block, "core");
+  EXPECT_EQ(m.Items[0].BlockLine, 8);
+  EXPECT_EQ(m.Items[1].Block, "core");
+  EXPECT_EQ(m.Items[2].Block, "");
+  EXPECT_EQ(m.Items[3].Block, "tools");
+
+  const struct {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {delta("a", "block = core\n") + delta("b", "") + delta("c", "block = core\n"),
+       "m:19: block \"core\" is split: its items must follow one another, but other items stand between this one and "
+       "its item at line 3"},
+      {delta("a", "block = core\n") + delta("b", "block = tools\n") + delta("c", "block = core\n"),
+       "m:20: block \"core\" is split: its items must follow one another, but other items stand between this one and "
+       "its item at line 3"},
+      {delta("a", "block =\n"), "m:8: \"block\" names no block"},
+      {delta("a", "method = lzma\nblock = core\n"), "m:9: \"method\" does not go with \"block\": a block's files are coded together"},
+      {delta("a", "block = core\nmethod = lzma\n"), "m:9: \"method\" does not go with \"block\": a block's files are coded together"},
+      {"[item]\nname = a\naction = replace\ndata = a\nblock = core\n", "m:7: \"block\" does not belong to a replace item"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureMessage([&] { ParseManifest(head + c.text, "m"); }), c.message) << c.text;
+}
+
 TEST(Manifest, AllOrNothingIsYesOrNo) {
   const struct {
     std::string keys;

@@ -22,6 +22,7 @@
 #include "authoring/platform/utf8_path.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
+#include "codec/block_data.h"
 #include "codec/delta_data.h"
 #include "package/item_data.h"
 #include "package/update_file.h"
@@ -70,7 +71,8 @@ std::vector<uint8_t> ReadStub(const std::string& path) {
 // so is one that the stub would misread: delta items for a stub that would pass over them, an
 // item table for one that would find no items, deltas with stored stretches for one that
 // would refuse them as damaged, an all-or-nothing run for one that would change files one by
-// one, or a compressed picture or document for one that would not show them.
+// one, a compressed picture or document for one that would not show them, or solid blocks for
+// one that would refuse them as damaged.
 void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name, std::span<const uint8_t> stub,
                        const std::string& stub_name) {
   TUpdateFile update;
@@ -88,10 +90,13 @@ void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name
     throw Error(stub_name + " is an installer stub from before item tables, which would find no items in this "
                             "package: use the sfxpatch.exe that comes with this sfxpack");
   }
-  const bool stored_stretches = std::any_of(update.Items.begin(), update.Items.end(), [](const TFileItem& item) {
-    return item.Action == ActionRebuildFile && item.Codec == kCodecStored && !item.Data.empty() &&
-           item.Data[0] == kDeltaLzmaStoredStretches;
-  });
+  const auto any_delta_by = [&](uint8_t method) {
+    return std::any_of(update.Items.begin(), update.Items.end(), [&](const TFileItem& item) {
+      return item.Action == ActionRebuildFile && item.Codec == kCodecStored && !item.Data.empty() &&
+             item.Data[0] == method;
+    });
+  };
+  const bool stored_stretches = any_delta_by(kDeltaLzmaStoredStretches);
   if (stored_stretches && !StubAppliesStoredStretches(stub)) {
     throw Error(stub_name + " is an installer stub from before deltas with stored stretches, which it would "
                             "refuse as damaged: use the sfxpatch.exe that comes with this sfxpack");
@@ -103,6 +108,10 @@ void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name
   if (update.SettingsCompressed() && !StubReadsCompressedSettings(stub)) {
     throw Error(stub_name + " is an installer stub from before compressed pictures and documents, which it would "
                             "not show: use the sfxpatch.exe that comes with this sfxpack");
+  }
+  if (any_delta_by(kDeltaBlock) && !StubAppliesBlocks(stub)) {
+    throw Error(stub_name + " is an installer stub from before solid blocks, which it would refuse as damaged: use "
+                            "the sfxpatch.exe that comes with this sfxpack");
   }
 }
 
@@ -262,8 +271,12 @@ void Diff(const Options& options, Progress& progress, std::ostream& out, std::os
   WriteWholeFile(output, std::span(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()));
   if (const std::string unwritten = cache.Commit(); !unwritten.empty()) Warn({unwritten}, err);
   const std::size_t items = diff.ItemCount;
-  out << "Wrote " << output << ": " << items << (items == 1 ? " item" : " items")
-      << (keep ? ", its [update] settings kept. Run sfxpack build.\n"
+  out << "Wrote " << output << ": " << items << (items == 1 ? " item" : " items");
+  if (diff.Blocks > 0) {
+    out << ", " << diff.BlockMembers << " of them in " << diff.Blocks
+        << (diff.Blocks == 1 ? " solid block" : " solid blocks");
+  }
+  out << (keep ? ", its [update] settings kept. Run sfxpack build.\n"
                : ". Check its [update] settings, then run sfxpack build.\n");
 }
 

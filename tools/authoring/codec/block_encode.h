@@ -25,4 +25,8 @@ bool FitsBlock(std::span<const BlockSource> members);
 // one byte; nothing once Watch (asked about the block's size so far) stops the encoder.
 std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> members, const OutputWatch& watch = {});
 
+// Writes Members' item indices into Block's table, in order: the stream does not depend on
+// where the items stand in the package. Block must have a table of as many members.
+void SetBlockItems(std::span<uint8_t> block, std::span<const BlockSource> members);
+
 }  // namespace sfx

@@ -18,11 +18,6 @@ namespace {
 constexpr LzmaLiterals kProgramLiterals{.ContextBits = 1, .PositionBits = 2, .StatePositionBits = 2};
 constexpr LzmaLiterals kOtherLiterals{.ContextBits = 3, .PositionBits = 0, .StatePositionBits = 0};
 
-bool IsProgram(std::span<const uint8_t> file) {
-  constexpr uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
-  return IsPeFile(file) || (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
-}
-
 // The method byte comes before the body.
 OutputWatch BodyWatch(const OutputWatch& watch) {
   return watch ? OutputWatch([&watch](uint64_t size_so_far) { return watch(1 + size_so_far); }) : OutputWatch();
@@ -34,7 +29,12 @@ bool FitsLzmaDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
 
 }  // namespace
 
-LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgram(file) ? kProgramLiterals : kOtherLiterals; }
+bool IsProgramFile(std::span<const uint8_t> file) {
+  constexpr uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
+  return IsPeFile(file) || (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
+}
+
+LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgramFile(file) ? kProgramLiterals : kOtherLiterals; }
 
 std::string_view DeltaMethodNameOf(uint8_t method) {
   for (const DeltaMethodName& known : kDeltaMethods) {

@@ -31,6 +31,9 @@ std::string_view DeltaMethodNameOf(uint8_t method);
 // for a program of 30 MB half a minute. Larger files travel as copy-add deltas.
 inline constexpr uint64_t kLargestLzmaDeltaFiles = 32u << 20;
 
+// True when File is a program or library (PE, ELF).
+bool IsProgramFile(std::span<const uint8_t> file);
+
 // The literal coder's settings that suit File's kind: programs (PE, ELF) or other data.
 LzmaLiterals LiteralsFor(std::span<const uint8_t> file);
 

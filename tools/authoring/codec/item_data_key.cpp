@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "authoring/platform/content_hash.h"
 #include "base/error.h"
+#include "codec/block_data.h"
 
 namespace sfx {
 namespace {
@@ -22,6 +24,17 @@ ItemDataKey DeltaKey(uint8_t method, std::span<const uint8_t> old_hash, std::spa
 
 ItemDataKey CompressedKey(std::span<const uint8_t> data_hash) {
   return {.Kind = CachedKind::Compressed, .First = HashBytes(data_hash)};
+}
+
+ItemDataKey BlockKey(std::span<const MemberHashes> members) {
+  std::vector<uint8_t> hashes;
+  for (const MemberHashes& member : members) {
+    for (const std::span<const uint8_t> hash : {member.Old, member.New}) {
+      const Sha256Bytes bytes = HashBytes(hash);
+      hashes.insert(hashes.end(), bytes.begin(), bytes.end());
+    }
+  }
+  return {.Kind = CachedKind::Block, .Method = kDeltaBlock, .First = HashBytes(Sha256(hashes))};
 }
 
 }  // namespace sfx

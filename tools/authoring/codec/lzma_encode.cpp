@@ -27,26 +27,32 @@ void Release(void*, void* address) { std::free(address); }
   throw Error("LZMA compression failed (code " + std::to_string(result) + ")");
 }
 
-// The preset, then the data, as one input.
-struct TwoPartInput {
+// The pieces of the preset, then those of the data, as one input.
+struct PiecesInput {
   ISeqInStream Stream;
-  std::span<const uint8_t> Parts[2];
-  int Part = 0;
+  std::vector<std::span<const uint8_t>> Pieces;
+  std::size_t Piece = 0;
 
   static SRes Read(void* self, void* buffer, size_t* size) {
-    auto& input = *static_cast<TwoPartInput*>(self);
-    while (input.Part < 2 && input.Parts[input.Part].empty()) ++input.Part;
-    if (input.Part == 2) {
+    auto& input = *static_cast<PiecesInput*>(self);
+    while (input.Piece < input.Pieces.size() && input.Pieces[input.Piece].empty()) ++input.Piece;
+    if (input.Piece == input.Pieces.size()) {
       *size = 0;
       return SZ_OK;
     }
-    std::span<const uint8_t>& part = input.Parts[input.Part];
-    *size = std::min(*size, part.size());
-    std::memcpy(buffer, part.data(), *size);
-    part = part.subspan(*size);
+    std::span<const uint8_t>& piece = input.Pieces[input.Piece];
+    *size = std::min(*size, piece.size());
+    std::memcpy(buffer, piece.data(), *size);
+    piece = piece.subspan(*size);
     return SZ_OK;
   }
 };
+
+uint64_t TotalSize(std::span<const std::span<const uint8_t>> pieces) {
+  uint64_t total = 0;
+  for (const std::span<const uint8_t> piece : pieces) total += piece.size();
+  return total;
+}
 
 struct GrowingOutput {
   ISeqOutStream Stream;
@@ -110,10 +116,20 @@ std::vector<uint8_t> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<
 
 std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<const uint8_t> data,
                                                     const LzmaLiterals& literals, const OutputWatch& watch) {
-  const uint64_t window = uint64_t{preset.size()} + data.size();
+  const std::span<const uint8_t> preset_pieces[] = {preset};
+  const std::span<const uint8_t> data_pieces[] = {data};
+  return EncodeLzmaAfter(preset_pieces, data_pieces, literals, watch);
+}
+
+std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<const uint8_t>> preset_pieces,
+                                                    std::span<const std::span<const uint8_t>> data_pieces,
+                                                    const LzmaLiterals& literals, const OutputWatch& watch) {
+  const uint64_t preset_size = TotalSize(preset_pieces);
+  const uint64_t data_size = TotalSize(data_pieces);
+  const uint64_t window = preset_size + data_size;
   if (window > kLargestLzmaWindow) throw Error("The old and the new file together are larger than 64 MB");
   // Before the pass over the preset, which takes as long as coding much of the data.
-  if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data.size()))) return std::nullopt;
+  if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data_size))) return std::nullopt;
   ISzAlloc allocator{Allocate, Release};
   EncoderHandle encoder(&allocator);
   CLzmaEncProps props;
@@ -141,11 +157,13 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const uint8_t> pre
   SizeT header_size = kLzmaHeaderSize;
   result = LzmaEnc_WriteProperties(encoder.Get(), output.Bytes.data(), &header_size);
   if (result != SZ_OK || header_size != kLzmaHeaderSize) ThrowEncoderFailure(result);
-  OutOfMemoryAsError([&] { output.Bytes.reserve(kLzmaHeaderSize + data.size() / 2 + 1024); });
-  TwoPartInput input{{TwoPartInput::Read}, {preset, data}};
+  OutOfMemoryAsError([&] { output.Bytes.reserve(kLzmaHeaderSize + data_size / 2 + 1024); });
+  PiecesInput input{{PiecesInput::Read}, {}};
+  input.Pieces.assign(preset_pieces.begin(), preset_pieces.end());
+  input.Pieces.insert(input.Pieces.end(), data_pieces.begin(), data_pieces.end());
   WatchedProgress progress{{WatchedProgress::Report}, &watch, kLzmaHeaderSize};
   result = SfxLzmaEncodeAfterPreset(encoder.Get(), &output.Stream, &input.Stream,
-                                    static_cast<UInt32>(preset.size()), progress.Get(), &allocator, &allocator);
+                                    static_cast<UInt32>(preset_size), progress.Get(), &allocator, &allocator);
   if (result == SZ_ERROR_PROGRESS) return std::nullopt;
   if (result != SZ_OK) ThrowEncoderFailure(result);
   return std::move(output.Bytes);

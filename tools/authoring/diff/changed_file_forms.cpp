@@ -33,6 +33,15 @@ ChangedFileForm ChangedFileForms::Smallest() const {
   return byte_patch < Replacement.Rank() ? ChangedFileForm::BytePatch : ChangedFileForm::Replacement;
 }
 
+uint64_t ChangedFileForms::SmallestSize() const {
+  switch (Smallest()) {
+    case ChangedFileForm::Delta: return Delta->Bytes;
+    case ChangedFileForm::BytePatch: return BytePatch->Bytes;
+    case ChangedFileForm::Replacement: break;
+  }
+  return Replacement.Bytes;
+}
+
 std::string ChangedFileForms::Listing() const {
   std::string line = "Stored sizes: compressed file " + Replacement.Text();
   if (BytePatch) line += ", byte patch " + BytePatch->Text();

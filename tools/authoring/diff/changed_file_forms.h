@@ -40,6 +40,8 @@ struct ChangedFileForms {
   // The smallest form; of equal ones the first in the order above. Exactly the one that making
   // every form in full would find: a form given up was larger than one made in full.
   ChangedFileForm Smallest() const;
+  // The smallest form's size, in full.
+  uint64_t SmallestSize() const;
   // One line for the manifest: the sizes of every form.
   std::string Listing() const;
 };

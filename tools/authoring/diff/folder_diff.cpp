@@ -4,10 +4,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "authoring/codec/delta_encode.h"
+#include "authoring/codec/item_data_key.h"
+#include "authoring/diff/block_choice.h"
 #include "authoring/diff/changed_file_forms.h"
 #include "authoring/diff/diff_manifest.h"
 #include "authoring/platform/content_hash.h"
@@ -90,10 +94,20 @@ class ManifestWriter {
   std::size_t item_count_ = 0;
 };
 
+// A solid block as the manifest gets it: its name and its members, by their place among the
+// items in the block's order, with its size against the members' forms alone.
+struct BlockInManifest {
+  std::string Name;
+  std::vector<std::size_t> Entries;
+  uint64_t Size = 0;
+  uint64_t Alone = 0;
+};
+
 // Changed files whose forms are measured together, so that the pieces of several files keep
 // every processor busy, and the items that come between them in the manifest's order. A change
 // made before (the same old and the same new content, as a file copied to several places
-// changes) is measured once.
+// changes) is measured once. The items are written once every change is measured: the
+// changes that travel in solid blocks are chosen from all of them.
 class ChangeBatch {
  public:
   ChangeBatch(ManifestWriter& manifest, Progress& progress, const ItemDataSink& keep)
@@ -110,7 +124,9 @@ class ChangeBatch {
     std::vector<uint8_t> result_hash = Sha256(after);
     entry.SourceHash = HexText(source_hash);
     entry.ResultHash = HexText(result_hash);
+    entry.OldSize = before.size();
     entry.NewSize = after.size();
+    entry.Program = IsProgramFile(after);
     const std::pair<std::string, std::string> key(entry.SourceHash, entry.ResultHash);
     if (!measured_.contains(key) && !measuring_.contains(key)) {
       measuring_.insert(key);
@@ -125,7 +141,7 @@ class ChangeBatch {
 
   std::size_t MeasuredChanges() const { return measured_changes_; }
 
-  // Measures the changes held and writes every item so far.
+  // Measures the changes held.
   void Finish() {
     // The largest changes first, so that their long pieces do not run on alone at the end.
     std::vector<HeldChange*> largest_first;
@@ -149,11 +165,61 @@ class ChangeBatch {
       std::optional<ItemDataEntry> made = change->Measure.TakeSmallestData(change->SourceHash, change->ResultHash);
       if (keep_ && made) keep_(*made);
     }
-    for (const Entry& entry : entries_) Write(entry);
-    entries_.clear();
+    for (; counted_ < entries_.size(); ++counted_) {
+      if (entries_[counted_].Action.empty()) progress_.Advance(entries_[counted_].NewSize);
+    }
     changes_.clear();
     measuring_.clear();
     held_ = 0;
+  }
+
+  // Every changed file, once all are measured, as a block may take it; BlockInManifest's
+  // Entries count in the same order as these.
+  std::vector<BlockCandidate> Candidates() {
+    std::vector<BlockCandidate> candidates;
+    candidate_entries_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (!entry.Action.empty()) continue;
+      candidate_entries_.push_back(i);
+      candidates.push_back({.Relative = entry.Relative,
+                            .OldSize = entry.OldSize,
+                            .NewSize = entry.NewSize,
+                            .Program = entry.Program,
+                            .Alone = measured_.at({entry.SourceHash, entry.ResultHash}).SmallestSize(),
+                            .Change = entry.SourceHash + entry.ResultHash});
+    }
+    return candidates;
+  }
+
+  // Writes every item: in the order of the files' paths, and a block's members together, in the
+  // block's order, where its first member in that order stands.
+  void Write(std::vector<BlockInManifest> blocks) {
+    std::map<std::size_t, std::size_t> block_of;  // by entry
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      for (std::size_t& member : blocks[b].Entries) {
+        member = candidate_entries_.at(member);
+        block_of[member] = b;
+      }
+    }
+    std::set<std::size_t> written_blocks;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      const auto in_block = block_of.find(i);
+      if (in_block == block_of.end()) {
+        Write(entries_[i]);
+        continue;
+      }
+      if (!written_blocks.insert(in_block->second).second) continue;
+      const BlockInManifest& block = blocks[in_block->second];
+      for (std::size_t k = 0; k < block.Entries.size(); ++k) {
+        WriteMember(entries_[block.Entries[k]], block,
+                    k == 0 ? "Solid block \"" + block.Name + "\": " + std::to_string(block.Entries.size()) +
+                                 " files in one stream of " + std::to_string(block.Size) + " bytes, against " +
+                                 std::to_string(block.Alone) + " for their smallest forms alone.\n# "
+                           : "");
+      }
+    }
+    entries_.clear();
   }
 
  private:
@@ -166,7 +232,9 @@ class ChangeBatch {
     std::vector<std::string> Lines;
     std::string SourceHash;
     std::string ResultHash;
+    uint64_t OldSize = 0;
     uint64_t NewSize = 0;
+    bool Program = false;
   };
 
   struct HeldChange {
@@ -184,6 +252,15 @@ class ChangeBatch {
     FormMeasure Measure;
   };
 
+  // A block's member: a delta item that names its block; its forms alone stay in its comment.
+  void WriteMember(const Entry& entry, const BlockInManifest& block, const std::string& comment) {
+    const ChangedFileForms& forms = measured_.at({entry.SourceHash, entry.ResultHash});
+    manifest_.Item(entry.Relative, "delta",
+                   {"from = " + manifest_.OldFile(entry.Relative), "to = " + manifest_.NewFile(entry.Relative),
+                    "block = " + block.Name, "source-hash = " + entry.SourceHash, ResultHashLine(entry.ResultHash)},
+                   comment + forms.Listing());
+  }
+
   void Write(const Entry& entry) {
     const std::string& relative = entry.Relative;
     if (!entry.Action.empty()) {
@@ -191,7 +268,6 @@ class ChangeBatch {
       return;
     }
     const ChangedFileForms& forms = measured_.at({entry.SourceHash, entry.ResultHash});
-    progress_.Advance(entry.NewSize);
     const std::string from_line = "from = " + manifest_.OldFile(relative);
     const std::string to_line = "to = " + manifest_.NewFile(relative);
     const std::string source_hash = "source-hash = " + entry.SourceHash;
@@ -223,12 +299,66 @@ class ChangeBatch {
   const ItemDataSink& keep_;
   std::size_t measured_changes_ = 0;
   std::vector<Entry> entries_;
+  std::size_t counted_ = 0;  // entries whose new file the progress has counted
+  std::vector<std::size_t> candidate_entries_;  // by candidate, its entry
   std::vector<std::unique_ptr<HeldChange>> changes_;
   // The hashes of the changes held, and the forms of every change measured.
   std::set<std::pair<std::string, std::string>> measuring_;
   std::map<std::pair<std::string, std::string>, ChangedFileForms> measured_;
   uint64_t held_ = 0;
 };
+
+// The name of a block in the manifest: the extension most of its members have ("mod" for boot
+// loader modules), made unique with a number.
+std::string BlockName(std::span<const BlockCandidate> candidates, const ChosenBlock& block, std::set<std::string>& taken) {
+  std::map<std::string, std::size_t> counts;
+  for (const std::size_t i : block.Members) {
+    const std::string extension = KindExtension(candidates[i].Relative);
+    ++counts[extension.empty() ? "files" : extension];
+  }
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::string name = most->first;
+  for (int n = 2; !taken.insert(name).second; ++n) name = most->first + "-" + std::to_string(n);
+  return name;
+}
+
+// The changes that travel better together, in solid blocks; the blocks' data goes to Keep.
+std::vector<BlockInManifest> ChooseBlocks(std::span<const BlockCandidate> candidates, const fs::path& old_folder,
+                                          const fs::path& new_folder, Progress& progress, const ItemDataSink& keep) {
+  const std::vector<std::vector<std::size_t>> groups =
+      BlockGroups(candidates, BlockOrder(candidates), kLargestDiffBlock);
+  uint64_t total = 0;
+  for (const auto& group : groups) {
+    for (const std::size_t i : group) total += candidates[i].OldSize + candidates[i].NewSize;
+  }
+  const ProgressStage stage(progress, "Making blocks", total);
+  const ReadCandidate read = [&](const BlockCandidate& candidate) {
+    return BlockFiles{ReadWholeFile(TextOfPath(old_folder / PathOfText(candidate.Relative))),
+                      ReadWholeFile(TextOfPath(new_folder / PathOfText(candidate.Relative)))};
+  };
+  std::vector<BlockInManifest> blocks;
+  std::set<std::string> names;
+  for (const auto& group : groups) {
+    std::optional<ChosenBlock> chosen = ChooseBlock(candidates, group, read);
+    for (const std::size_t i : group) progress.Advance(candidates[i].OldSize + candidates[i].NewSize);
+    if (!chosen) continue;
+    if (keep) {
+      std::vector<std::vector<uint8_t>> hashes;
+      for (const std::size_t i : chosen->Members) {
+        const std::string& change = candidates[i].Change;
+        hashes.push_back(*ParseSha256Text(change.substr(0, change.size() / 2)));
+        hashes.push_back(*ParseSha256Text(change.substr(change.size() / 2)));
+      }
+      std::vector<MemberHashes> members;
+      for (std::size_t k = 0; k < hashes.size(); k += 2) members.push_back({hashes[k], hashes[k + 1]});
+      keep(ItemDataEntry{BlockKey(members), chosen->Data});
+    }
+    blocks.push_back({.Name = BlockName(candidates, *chosen, names), .Entries = chosen->Members,
+                      .Size = chosen->Data.size(), .Alone = chosen->Alone});
+  }
+  return blocks;
+}
 
 }  // namespace
 
@@ -311,8 +441,8 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   FolderDiff diff;
   if (const std::string warning = links.Warning(); !warning.empty()) diff.Warnings.push_back(warning);
   ManifestWriter manifest(old_folder, new_folder, manifest_folder);
-  const ProgressStage stage(progress, "Comparing", total);
   ChangeBatch batch(manifest, progress, keep);
+  std::optional<ProgressStage> stage(std::in_place, progress, "Comparing", total);
   for (const auto& [relative, sides] : paths) {
     if (sides == 1) {
       batch.Item(relative, "delete", {});
@@ -342,6 +472,12 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
     batch.Change(relative, std::move(before), std::move(after));
   }
   batch.Finish();
+  stage.reset();
+  const std::vector<BlockCandidate> candidates = batch.Candidates();
+  std::vector<BlockInManifest> blocks = ChooseBlocks(candidates, old_folder, new_folder, progress, keep);
+  diff.Blocks = blocks.size();
+  for (const BlockInManifest& block : blocks) diff.BlockMembers += block.Entries.size();
+  batch.Write(std::move(blocks));
   diff.ItemCount = manifest.ItemCount();
   diff.MeasuredChanges = batch.MeasuredChanges();
   diff.Manifest = manifest.Text();

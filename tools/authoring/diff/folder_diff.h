@@ -19,6 +19,8 @@ struct FolderDiff {
   // Changed files whose forms were measured: a file changed as another one was (the same old
   // and the same new content) takes that one's forms.
   std::size_t MeasuredChanges = 0;
+  std::size_t Blocks = 0;        // solid blocks
+  std::size_t BlockMembers = 0;  // items in them
   std::vector<std::string> Warnings;  // what the vendor must see to, one line each
 };
 
@@ -47,16 +49,20 @@ using ItemDataSink = std::function<void(const ItemDataEntry&)>;
 
 // Every file below New that differs from its namesake below Old becomes the smallest of a
 // delta, a byte patch with a size check and a compressed replacement (changed_file_forms.h),
-// with a comment that lists each form's size; a file only below New a replacement; a file
+// with a comment that lists each form's size, or a member of a solid block where that makes
+// the package smaller (block_choice.h), with a comment above the block that gives its size
+// against its members' forms alone; a file only below New a replacement; a file
 // only below Old a deletion; symbolic links below either as FilesBelow takes them, with one
 // warning that counts them. Items follow the files' paths in order. A changed file's item
 // carries the SHA-256 of both versions (source-hash, result-hash), a new file's the hash of its
 // content; replacements and byte patches ask for compressed data. The manifest names the files
 // relative to ManifestFolder, where it will be written, and its settings give the texts that
-// every run shows for the product of New and ask for all-or-nothing runs (diff_manifest.h).
+// every run shows for the product of New and ask for all-or-nothing runs (diff_manifest.h). A
+// block's members follow one another in the block's order, where the first of them in the
+// paths' order stands.
 // Progress counts the bytes read. The forms of several files are measured side by side, as far
 // as the platform can. Keep, when given, gets the data of each changed file's form as it is
-// chosen (a file changed the same way as another once), for build's cache.
+// chosen (a file changed the same way as another once) and of each block, for build's cache.
 FolderDiff DiffFolders(const std::filesystem::path& old_folder, const std::filesystem::path& new_folder,
                        const std::filesystem::path& manifest_folder, Progress& progress, const ItemDataSink& keep = {});
 

@@ -48,7 +48,7 @@ const std::array<ActionKind, 6>& Actions() {
       {"replace", ActionReplaceFile, {"data", "compress", "result-hash"}, {"data"}},
       {"delete", ActionDeleteFile, {}, {}},
       {"run", ActionRunFile, {}, {}},
-      {"delta", ActionRebuildFile, {"from", "to", "method", "result-hash"}, {"from", "to"}},
+      {"delta", ActionRebuildFile, {"from", "to", "method", "block", "result-hash"}, {"from", "to"}},
   }};
   return actions;
 }
@@ -144,6 +144,7 @@ class Parser {
     for (const auto& section : sections) {
       if (section.Name == "item") manifest_.Items.push_back(ReadItem(section));
     }
+    CheckBlocksAreWhole();
     return std::move(manifest_);
   }
 
@@ -366,7 +367,7 @@ class Parser {
   ManifestItem ReadItem(const Section& section) {
     const auto entries = Collect(section,
                                  {"folder", "name", "action", "check-size", "data", "from", "to", "put", "delete",
-                                  "compress", "method", "source-hash", "result-hash"},
+                                  "compress", "method", "block", "source-hash", "result-hash"},
                                  {"put", "delete"}, "[item]");
     ManifestItem item;
     item.Line = section.Line;
@@ -436,6 +437,15 @@ class Parser {
       if (known == kDeltaMethods.end()) Fail(method->Line, "unknown \"method\" \"" + method->Value + "\" (" + kDeltaMethodList + ")");
       item.DeltaMethod = known->Method;
     }
+    if (const Entry* block = Find(entries, "block")) {
+      if (block->Value.empty()) Fail(block->Line, "\"block\" names no block");
+      // The block is one stream for all its files, coded its own way.
+      if (const Entry* method = Find(entries, "method")) {
+        Fail(std::max(block->Line, method->Line), "\"method\" does not go with \"block\": a block's files are coded together");
+      }
+      item.Block = block->Value;
+      item.BlockLine = block->Line;
+    }
     if (const Entry* hash = Find(entries, "source-hash")) {
       item.SourceHash = Hash(*hash);
       item.SourceHashLine = hash->Line;
@@ -455,6 +465,22 @@ class Parser {
       Fail(section.Line, "a resources item needs at least one \"put\" or \"delete\"");
     }
     return item;
+  }
+
+  // The installer takes a block's items as one run of items: any other item between two of them
+  // would change files between the reading of the old versions and the writing of the new.
+  void CheckBlocksAreWhole() const {
+    std::map<std::string, const ManifestItem*> last_member;
+    for (std::size_t i = 0; i < manifest_.Items.size(); ++i) {
+      const ManifestItem& item = manifest_.Items[i];
+      if (item.Block.empty()) continue;
+      const auto [last, first] = last_member.try_emplace(item.Block, &item);
+      if (!first && last->second != &manifest_.Items[i - 1]) {
+        Fail(item.BlockLine, "block \"" + item.Block + "\" is split: its items must follow one another, but other "
+                             "items stand between this one and its item at line " + std::to_string(last->second->Line));
+      }
+      last->second = &item;
+    }
   }
 
   std::vector<uint8_t> Hash(const Entry& entry) const {

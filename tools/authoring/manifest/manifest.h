@@ -44,6 +44,10 @@ struct ManifestItem {
   std::vector<ManifestResource> Resources;
   bool Compress = false;            // store the data LZMA-compressed when that is smaller
   std::optional<uint8_t> DeltaMethod;  // delta: this method only; none: the smallest of all
+  // delta: the solid block (codec/block_data.h) the item belongs to, by its name in the
+  // manifest; empty: none. A block's items follow one another, in the block's order.
+  std::string Block;
+  int BlockLine = 0;
   std::vector<uint8_t> SourceHash;  // SHA-256 of the target before the item; empty: none
   std::vector<uint8_t> ResultHash;  // and after it
   int SourceHashLine = 0;

@@ -25,6 +25,10 @@ struct UpdateItemSource {
   // SHA-256 of the target before and after the item; written only when not empty.
   std::vector<uint8_t> SourceHash;
   std::vector<uint8_t> ResultHash;
+  // A member of a solid block after its first: the index in the update's Items of the block's
+  // first member, whose Data this item's data is (the package then holds it once, and the
+  // installer finds every member at the same bytes). -1: the item's data is its own Data.
+  int32_t SharesDataOf = -1;
 };
 
 struct UpdateSource {

@@ -44,6 +44,32 @@ bool Gives(std::span<const uint8_t> expected, Decode&& decode) {
   return comparison.Whole();
 }
 
+// True when Block, with Members' sizes in its table, decodes after their old versions to their
+// new ones.
+bool Rebuilds(std::span<const uint8_t> block_bytes, std::span<const BlockSource> members) {
+  try {
+    const BlockData block = ReadBlockData(block_bytes);
+    if (block.Members.size() != members.size()) return false;
+    std::vector<uint8_t> window;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (block.Members[i].OldSize != members[i].Old.size() || block.Members[i].NewSize != members[i].New.size()) {
+        return false;
+      }
+      window.insert(window.end(), members[i].Old.begin(), members[i].Old.end());
+    }
+    window.resize(block.OldSize + block.NewSize);
+    DecodeBlock(block, window);
+    auto fresh = window.begin() + static_cast<std::ptrdiff_t>(block.OldSize);
+    for (const BlockSource& member : members) {
+      if (!std::equal(member.New.begin(), member.New.end(), fresh)) return false;
+      fresh += static_cast<std::ptrdiff_t>(member.New.size());
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> CachedItemData::Warnings(const std::string& path) const {
@@ -84,6 +110,14 @@ std::optional<std::vector<uint8_t>> CachedItemData::Compressed(std::span<const u
     // the package then carries the data itself.
     return stored.empty() || Gives(data, [&](const auto& sink) { DecodeLzmaDataTo(stored, data.size(), sink); });
   });
+}
+
+std::optional<std::vector<uint8_t>> CachedItemData::Block(std::span<const BlockSource> members,
+                                                          std::span<const MemberHashes> hashes) {
+  std::optional<std::vector<uint8_t>> block =
+      Checked(BlockKey(hashes), [&](std::span<const uint8_t> bytes) { return Rebuilds(bytes, members); });
+  if (block) SetBlockItems(*block, members);
+  return block;
 }
 
 }  // namespace sfx

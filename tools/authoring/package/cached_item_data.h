@@ -1,7 +1,8 @@
 #pragma once
 // sfxpack build's side of the cache that diff leaves beside the manifest (item_data_cache.h):
 // data from it only where it does what making it anew would. A delta must rebuild the new file
-// from the old one, and compressed data must decode to the data; the key already names the
+// from the old one, a block every member's new file from the old ones, and compressed data must
+// decode to the data; the key already names the
 // content hashes of the files build read. Checking costs a decoding, a small part of the encoding
 // it spares. An entry that fails the check is counted and made anew.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/codec/block_encode.h"
 #include "authoring/package/item_data_cache.h"
 
 namespace sfx {
@@ -28,6 +30,10 @@ class CachedItemData {
   // when compressing leaves it no smaller; none when the cache has no entry for Data whose LZMA
   // data decodes to it.
   std::optional<std::vector<uint8_t>> Compressed(std::span<const uint8_t> data);
+  // The solid block of Members, in their order, whose files are hashed Hashes, with the members'
+  // item indices in its table; none when the cache has no such block that rebuilds every
+  // member's new file from the old ones.
+  std::optional<std::vector<uint8_t>> Block(std::span<const BlockSource> members, std::span<const MemberHashes> hashes);
 
   std::size_t Taken() const { return taken_; }
   // Entries found under their key that were damaged or did not give the files' content.

@@ -84,7 +84,7 @@ void ItemDataCache::ReadIndex(std::string_view producer) {
     Entry entry{.Offset = at + kEntryHeaderSize};
     entry.Hash = Take32(reader);
     entry.Size = reader.ReadU32();
-    if (kind != static_cast<uint8_t>(CachedKind::Delta) && kind != static_cast<uint8_t>(CachedKind::Compressed)) {
+    if (kind < static_cast<uint8_t>(CachedKind::Delta) || kind > static_cast<uint8_t>(CachedKind::Block)) {
       throw Error("is damaged: an entry of unknown kind");
     }
     if (entry.Size > kLargestEntryData || entry.Size > size - entry.Offset) {

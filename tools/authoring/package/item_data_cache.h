@@ -15,14 +15,16 @@
 //   12      2     length of the producer text, at most kLargestProducerText
 //   14      ...   producer: the sfxpack version that wrote it (another one may encode otherwise)
 //   then entries to the end of the file, each:
-//   0       1     kind: 1 a delta, 2 data LZMA-compressed
-//   1       1     delta method (codec/delta_data.h); 0 for compressed data
-//   2       32    delta: SHA-256 of the old file; compressed: SHA-256 of the data before compression
-//   34      32    delta: SHA-256 of the new file; compressed: zeros
+//   0       1     kind: 1 a delta, 2 data LZMA-compressed, 3 a solid block
+//   1       1     delta method (codec/delta_data.h); 0 for compressed data; 4 for a block
+//   2       32    delta: SHA-256 of the old file; compressed: SHA-256 of the data before
+//                 compression; block: SHA-256 of its members' hashes (codec/item_data_key.h)
+//   34      32    delta: SHA-256 of the new file; otherwise zeros
 //   66      32    SHA-256 of the entry's data
 //   98      4     length of the entry's data, at most 0x7FFFFFFF
 //   102     ...   data: the delta (method byte first); the LZMA data, or nothing when compressing
-//                 leaves the data no smaller (build then stores it as it is)
+//                 leaves the data no smaller (build then stores it as it is); the block
+//                 (codec/block_data.h), whose item indices build writes anew
 #include <cstdint>
 #include <fstream>
 #include <map>

@@ -1,7 +1,9 @@
 #include "authoring/package/package_build.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "authoring/codec/block_encode.h"
 #include "authoring/codec/byte_diff.h"
 #include "authoring/codec/delta_encode.h"
 #include "authoring/codec/lzma_encode.h"
@@ -39,7 +41,17 @@ class Builder {
     if (manifest_.Document) update.DocumentText = DocumentText(*manifest_.Document);
     std::vector<uint8_t> picture;
     if (manifest_.Picture) picture = Picture(*manifest_.Picture);
-    for (const ManifestItem& item : manifest_.Items) update.Items.push_back(Item(item));
+    // A block's items follow one another (the manifest reader sees to it).
+    for (std::size_t first = 0, end = 0; first < manifest_.Items.size(); first = end) {
+      const std::string& block = manifest_.Items[first].Block;
+      end = first + 1;
+      if (block.empty()) {
+        update.Items.push_back(Item(manifest_.Items[first]));
+        continue;
+      }
+      while (end < manifest_.Items.size() && manifest_.Items[end].Block == block) ++end;
+      Block(std::span(manifest_.Items).subspan(first, end - first), update.Items);
+    }
 
     IniFile ini = PackageIni(update, picture, layout_, settings_form_);
     // The items' data now lives in the container twice; only one copy is needed from here on.
@@ -185,6 +197,49 @@ class Builder {
     }
     source.Data = std::move(*delta);
     source.DecodedSize = static_cast<int32_t>(to.size());
+  }
+
+  // A solid block: an item for each member, which rebuilds its file from the one stream they
+  // all share. The hashes come from the files, as a delta's do; the members' item indices are
+  // where they go in Items.
+  void Block(std::span<const ManifestItem> members, std::vector<UpdateItemSource>& items) const {
+    const ManifestItem& head = members.front();
+    uint64_t window = 0;
+    for (const ManifestItem& member : members) window += SizeOf(member.From) + SizeOf(member.To);
+    if (window > kLargestBlockWindow) {
+      Fail(head.BlockLine, "block \"" + head.Block + "\" holds " + std::to_string(window) +
+                               " bytes of old and new files, more than an installer holds (" +
+                               std::to_string(kLargestBlockWindow >> 20) + " MB): split it into smaller blocks");
+    }
+    const std::size_t first = items.size();
+    std::vector<std::vector<uint8_t>> files;
+    files.reserve(2 * members.size());
+    std::vector<BlockSource> sources;
+    std::vector<MemberHashes> hashes;
+    for (const ManifestItem& member : members) {
+      const std::vector<uint8_t>& from = files.emplace_back(Read(*member.From));
+      const std::vector<uint8_t>& to = files.emplace_back(Read(*member.To));
+      UpdateItemSource& source = items.emplace_back(UpdateItemSource{
+          .OriginName = member.Name, .Path = member.Folder, .Action = member.Action,
+          .DecodedSize = static_cast<int32_t>(to.size()), .SourceHash = Sha256(from), .ResultHash = Sha256(to)});
+      CheckHash(member.SourceHash, member.SourceHashLine, source.SourceHash, *member.From);
+      CheckHash(member.ResultHash, member.ResultHashLine, source.ResultHash, *member.To);
+      if (member.CheckSize) {
+        source.CheckSize = 1;
+        source.Size = *member.CheckSize;
+      }
+      if (items.size() > first + 1) source.SharesDataOf = static_cast<int32_t>(first);
+      sources.push_back({.Item = static_cast<uint32_t>(items.size() - 1), .Old = from, .New = to});
+    }
+    // Read once the whole block is in: the hashes' vectors do not move after that.
+    for (std::size_t i = first; i < items.size(); ++i) hashes.push_back({items[i].SourceHash, items[i].ResultHash});
+    if (std::all_of(sources.begin(), sources.end(), [](const BlockSource& s) { return s.New.empty(); })) {
+      Fail(head.BlockLine, "block \"" + head.Block + "\" makes nothing: the new versions of its files are all empty");
+    }
+    std::optional<std::vector<uint8_t>> block;
+    if (cached_) block = cached_->Block(sources, hashes);
+    if (!block) block = EncodeBlock(sources);
+    items[first].Data = std::move(*block);
   }
 
   // Stored compressed only when that is smaller: the installer then decodes it.

@@ -1,6 +1,7 @@
 #include "authoring/package/package_listing.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "authoring/codec/delta_encode.h"
@@ -11,7 +12,9 @@
 #include "base/byte_reader.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "codec/block_data.h"
 #include "codec/byte_patch_data.h"
+#include "codec/damaged_data.h"
 #include "codec/resource_patch_data.h"
 #include "package/item_data.h"
 #include "package/patch_data.h"
@@ -104,14 +107,17 @@ class Lister {
   }
 
   // How the data is stored, and the hashes the installer checks.
-  static std::vector<std::string> StorageDetails(const TFileItem& item) {
+  std::vector<std::string> StorageDetails(const TFileItem& item, std::size_t index) {
     std::vector<std::string> details;
     if (item.Codec != kCodecStored) {
       const std::string codec = item.Codec == kCodecLzma ? std::string("lzma") : "codec " + IntToStr(item.Codec);
       details.push_back(codec + ", " + IntToStr(item.DataSize) + " bytes stored, " + IntToStr(item.DecodedSize) +
                         " decoded");
     }
-    if (item.Action == ActionRebuildFile) {
+    if (item.Action == ActionRebuildFile && item.Codec == kCodecStored && !item.Data.empty() &&
+        item.Data[0] == kDeltaBlock) {
+      details.push_back(BlockDetail(item, index));
+    } else if (item.Action == ActionRebuildFile) {
       const std::string_view method = item.Data.empty() ? std::string_view() : DeltaMethodNameOf(item.Data[0]);
       details.push_back("delta " + (method.empty() ? std::string("of an unknown method") : "by " + std::string(method)) +
                         ", " + IntToStr(item.DataSize) + " bytes stored, " + IntToStr(item.DecodedSize) + " rebuilt");
@@ -119,6 +125,23 @@ class Lister {
     if (!item.SourceHash.empty()) details.push_back("source sha256 " + HexText(item.SourceHash));
     if (!item.ResultHash.empty()) details.push_back("result sha256 " + HexText(item.ResultHash));
     return details;
+  }
+
+  // Where the item stands in its block; the block's size with the first of its members listed,
+  // as every member carries the same bytes.
+  std::string BlockDetail(const TFileItem& item, std::size_t index) {
+    try {
+      const BlockData block = ReadBlockData(item.Data);
+      const auto member = std::find_if(block.Members.begin(), block.Members.end(),
+                                       [&](const BlockMember& m) { return m.Item == index; });
+      if (member == block.Members.end()) ThrowDamagedData();
+      std::string text = "member " + IntToStr(member - block.Members.begin() + 1) + " of a solid block of " +
+                         IntToStr(static_cast<int64_t>(block.Members.size())) + ", ";
+      if (blocks_listed_.insert(item.Data.data()).second) text += IntToStr(item.DataSize) + " bytes stored, ";
+      return text + IntToStr(item.DecodedSize) + " rebuilt";
+    } catch (const std::exception& failure) {
+      return std::string("the installer would skip this item: ").append(MessageOf(failure));
+    }
   }
 
   std::vector<std::string> PatchDetails(const TFileItem& stored) const {
@@ -156,7 +179,7 @@ class Lister {
       target += Text(item.OriginName);
       Row row{IntToStr(static_cast<int64_t>(i)), ActionName(item.Action), target, IntToStr(item.DataSize),
               item.CheckSize == 1 ? IntToStr(item.Size) : "-", {}};
-      row.Details = StorageDetails(item);
+      row.Details = StorageDetails(item, i);
       if (item.Action == ActionBytePatch || item.Action == ActionResourcePatch) {
         for (std::string& detail : PatchDetails(item)) row.Details.push_back(std::move(detail));
       } else if (item.Codec != kCodecStored) {
@@ -196,6 +219,8 @@ class Lister {
   const TUpdateFile& update_;
   uint32_t code_page_;
   std::string out_;
+  // The blocks whose size the listing gave, by where their bytes lie.
+  std::set<const uint8_t*> blocks_listed_;
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "authoring/package/package_verify.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 
@@ -12,6 +15,7 @@
 #include "base/byte_reader.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "codec/block_data.h"
 #include "codec/byte_patch_data.h"
 #include "codec/delta_data.h"
 #include "codec/item_refusal.h"
@@ -53,7 +57,7 @@ class Verifier {
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
       const std::string& path = paths[i];
       try {
-        Item(update_.Items[i], path);
+        Item(update_.Items[i], i, path);
       } catch (const Skipped& skipped) {
         outcome.Problems.push_back("item " + std::to_string(i) + " (" + path + "): " + skipped.Reason);
       } catch (const ItemRefusal& refusal) {
@@ -62,6 +66,7 @@ class Verifier {
         outcome.Problems.push_back("item " + std::to_string(i) + " (" + path + "): " + MessageOf(failure));
       }
       if (last_item.at(path) == i) Settle(path);
+      if (i >= block_.LastItem) block_ = {};
     }
   }
 
@@ -128,7 +133,7 @@ class Verifier {
     file->second = std::vector<uint8_t>();
   }
 
-  void Item(const TFileItem& item, const std::string& path) {
+  void Item(const TFileItem& item, std::size_t index, const std::string& path) {
     const bool exists = files_.contains(path);
     const bool may_be_missing =
         item.Action == ActionReplaceFile || item.Action == ActionDeleteFile || item.Action == ActionRunFile;
@@ -158,6 +163,10 @@ class Verifier {
       }
       case ActionRebuildFile:
         if (item.SourceHash.empty() || item.Codec != kCodecStored || item.DecodedSize < 0) ThrowDamagedData();
+        if (!item.Data.empty() && item.Data[0] == kDeltaBlock) {
+          result = BlockResult(item, index);
+          break;
+        }
         ApplyDelta(Content(path), PatchDataOf(item), static_cast<uint64_t>(item.DecodedSize),
                    [&](std::span<const uint8_t> piece) { result.insert(result.end(), piece.begin(), piece.end()); });
         break;
@@ -172,6 +181,53 @@ class Verifier {
     // The installer never keeps a result that is not the promised one.
     if (!item.ResultHash.empty() && !SameHash(result, item.ResultHash)) ThrowDamagedData();
     files_[path] = std::move(result);
+  }
+
+  // A member's new content, as the installer makes it: the block is decoded once, at the first
+  // of its members that the run reaches, after every member's old version as it then is (zeros
+  // for one that is missing or of another version), and held until its last member is done.
+  std::vector<uint8_t> BlockResult(const TFileItem& item, std::size_t index) {
+    if (block_.Bytes.data() != item.Data.data() || block_.Bytes.size() != item.Data.size()) DecodeBlockOf(item);
+    if (block_.Failure) std::rethrow_exception(block_.Failure);
+    const auto member = std::find_if(block_.Data.Members.begin(), block_.Data.Members.end(),
+                                     [&](const BlockMember& m) { return m.Item == index; });
+    if (member == block_.Data.Members.end()) ThrowDamagedData();
+    const auto at = static_cast<std::size_t>(member - block_.Data.Members.begin());
+    const auto start = block_.Window.begin() + static_cast<std::ptrdiff_t>(NewOffsetOf(block_.Data, at));
+    return std::vector<uint8_t>(start, start + member->NewSize);
+  }
+
+  void DecodeBlockOf(const TFileItem& item) {
+    block_ = {};
+    block_.Bytes = item.Data;
+    try {
+      block_.Data = ReadBlockData(item.Data);
+      const BlockData& block = block_.Data;
+      block_.LastItem = std::max_element(block.Members.begin(), block.Members.end(), [](const auto& a, const auto& b) {
+                          return a.Item < b.Item;
+                        })->Item;
+      block_.Window = OutOfMemoryAsError([&] { return std::vector<uint8_t>(block.OldSize + block.NewSize); });
+      for (std::size_t i = 0; i < block.Members.size(); ++i) {
+        const BlockMember& member = block.Members[i];
+        // Every member is an item of this package that carries this very block.
+        if (member.Item >= update_.Items.size()) ThrowDamagedData();
+        const TFileItem& owner = update_.Items[member.Item];
+        if (owner.Data.data() != item.Data.data() || owner.Data.size() != item.Data.size()) ThrowDamagedData();
+        const std::string path = PathOf(owner);
+        if (!files_.contains(path)) continue;
+        // A file no item has touched yet is read here and not kept: only the window is.
+        const std::optional<std::vector<uint8_t>>& held = files_.at(path);
+        const std::vector<uint8_t> read = held ? std::vector<uint8_t>() : OldContent(path);
+        const std::vector<uint8_t>& old = held ? *held : read;
+        if (old.size() == member.OldSize && !owner.SourceHash.empty() && SameHash(old, owner.SourceHash)) {
+          std::copy(old.begin(), old.end(), block_.Window.begin() + static_cast<std::ptrdiff_t>(OldOffsetOf(block, i)));
+        }
+      }
+      DecodeBlock(block, block_.Window);
+    } catch (...) {
+      block_.Failure = std::current_exception();
+      block_.Window = {};
+    }
   }
 
   static bool SameHash(std::span<const uint8_t> content, std::span<const uint8_t> hash) {
@@ -189,6 +245,16 @@ class Verifier {
   std::map<std::string, std::optional<std::vector<uint8_t>>> files_;
   // Files compared and let go: true when the new folder's is the same.
   std::map<std::string, bool> settled_;
+  // The solid block at hand: its bytes in the package, its window once decoded (or why it could
+  // not be), and the last of its members' items, after which it is let go.
+  struct HeldBlock {
+    std::span<const uint8_t> Bytes;
+    BlockData Data;
+    std::vector<uint8_t> Window;
+    std::exception_ptr Failure;
+    std::size_t LastItem = SIZE_MAX;
+  };
+  HeldBlock block_;
 };
 
 }  // namespace

@@ -16,16 +16,24 @@ namespace {
 
 constexpr std::size_t kLargestBlob = 0x7FFFFFFF;
 
+// The data of Update's item at Index: its own, or that of the block member it shares.
+const std::vector<uint8_t>& DataOf(const UpdateSource& update, std::size_t index) {
+  const UpdateItemSource& item = update.Items[index];
+  if (item.SharesDataOf < 0) return item.Data;
+  if (static_cast<std::size_t>(item.SharesDataOf) >= index) throw Error("a block member shares the data of a later item");
+  return update.Items[static_cast<std::size_t>(item.SharesDataOf)].Data;
+}
+
 // The item's keys, with Where (the data's own blob, or its place in the shared data) after
-// DataSize when it has data. A missing key reads as empty or 0, so only the others are
+// DataSize when it has Data. A missing key reads as empty or 0, so only the others are
 // written, which saves about a hundred bytes an item, and an update of a few hundred small
 // patches is mostly items.
-void AddItemKeys(IniSection& section, const UpdateItemSource& item, IniValue where) {
+void AddItemKeys(IniSection& section, const UpdateItemSource& item, std::span<const uint8_t> data, IniValue where) {
   section.Values = {StrValue("OriginName", item.OriginName), IntValue("Action", item.Action)};
   if (!item.UpdateName.empty()) section.Values.push_back(StrValue("UpdateName", item.UpdateName));
   if (!item.Path.empty()) section.Values.push_back(StrValue("Path", item.Path));
-  if (!item.Data.empty()) {
-    section.Values.push_back(IntValue("DataSize", static_cast<int32_t>(item.Data.size())));
+  if (!data.empty()) {
+    section.Values.push_back(IntValue("DataSize", static_cast<int32_t>(data.size())));
     section.Values.push_back(std::move(where));
   }
   if (item.CheckSize != 0) section.Values.push_back(BoolValue("CheckSize", item.CheckSize));
@@ -185,10 +193,15 @@ IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture,
   if (layout == ItemLayout::Table) {
     IniFile table;
     SharedItemData data;
+    std::vector<std::size_t> offsets(update.Items.size());
     for (std::size_t i = 0; i < update.Items.size(); ++i) {
       const UpdateItemSource& item = update.Items[i];
-      const std::size_t offset = item.Data.empty() ? 0 : data.Place(item.Data);
-      AddItemKeys(table.Add(ItemSectionName(i)), item, IntValue("DataOffset", static_cast<int32_t>(offset)));
+      const std::vector<uint8_t>& bytes = DataOf(update, i);
+      // A block member's data lies where its first member's does.
+      offsets[i] = item.SharesDataOf >= 0 ? offsets[static_cast<std::size_t>(item.SharesDataOf)]
+                   : bytes.empty()        ? 0
+                                          : data.Place(bytes);
+      AddItemKeys(table.Add(ItemSectionName(i)), item, bytes, IntValue("DataOffset", static_cast<int32_t>(offsets[i])));
     }
     const std::vector<uint8_t> table_bytes = WriteIni(table);
     settings.Values.push_back(IntValue("ItemTableSize", static_cast<int32_t>(table_bytes.size())));
@@ -197,8 +210,8 @@ IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture,
     return file;
   }
   for (std::size_t i = 0; i < update.Items.size(); ++i) {
-    const UpdateItemSource& item = update.Items[i];
-    AddItemKeys(file.Add(ItemSectionName(i)), item, item.Data.empty() ? IniValue{} : BlobValue("Data", item.Data));
+    const std::vector<uint8_t>& bytes = DataOf(update, i);
+    AddItemKeys(file.Add(ItemSectionName(i)), update.Items[i], bytes, bytes.empty() ? IniValue{} : BlobValue("Data", bytes));
   }
   return file;
 }

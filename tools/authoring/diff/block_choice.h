@@ -1,0 +1,73 @@
+#pragma once
+// Which changed files sfxpack diff puts into solid blocks (codec/block_data.h), and in what
+// order: a change that several files share (a library linked into each, a version stamp) is
+// then paid for once. A file joins a block only where that makes the package smaller.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sfx {
+
+// diff's blocks hold at most this much of old and new files together, half of what the
+// installer takes (kLargestBlockWindow): sfxpack's encoder holds about seven times its window,
+// and on a boot loader's 85 changed modules (30 MB together) this one window made the package
+// a third of the files' deltas alone, where windows of 16 and 8 MB made it a half and nine
+// tenths.
+inline constexpr uint64_t kLargestDiffBlock = 32u << 20;
+
+// A changed file as diff knows it once it has measured its forms alone.
+struct BlockCandidate {
+  std::string Relative;  // its path below both folders, '/' between folders
+  uint64_t OldSize = 0;
+  uint64_t NewSize = 0;
+  bool Program = false;  // a program or library (PE, ELF)
+  uint64_t Alone = 0;    // its smallest form alone, as the package stores it
+  // The same for files changed the same way (the same old and the same new content), which the
+  // package holds once when they travel alone.
+  std::string Change;
+};
+
+// The extension that tells a file's kind, in lower case and without its dot: "so" for
+// "libx.so.6" (the numbers of a version left out); empty when the name has none.
+std::string KindExtension(std::string_view relative);
+
+// The candidates that may join a block (both versions within kLargestDiffBlock), by index, in
+// the order that blocks take them: similar files side by side, by kind (extension, then
+// whether a program) and then by name. Measured on real products (bench/delta_bench), the
+// order moves the package by under one percent; within a kind, names kept together the files
+// of one component as well as likeness of content did, and take no reading.
+std::vector<std::size_t> BlockOrder(std::span<const BlockCandidate> candidates);
+
+// Ordered, cut into runs of at most Window bytes of old and new files together, in order.
+std::vector<std::vector<std::size_t>> BlockGroups(std::span<const BlockCandidate> candidates,
+                                                  std::span<const std::size_t> ordered, uint64_t window);
+
+struct BlockFiles {
+  std::vector<uint8_t> Old;
+  std::vector<uint8_t> New;
+};
+// Reads a candidate's two versions.
+using ReadCandidate = std::function<BlockFiles(const BlockCandidate&)>;
+
+struct ChosenBlock {
+  std::vector<std::size_t> Members;  // candidates' indices, in the block's order
+  // The block; its table names items 0, 1, ...: build writes the members' real indices.
+  std::vector<uint8_t> Data;
+  // The members' forms alone together, a change that several share counted once.
+  uint64_t Alone = 0;
+};
+
+// The block of Group's candidates (in Group's order) that makes the package smallest: members
+// whose share of it (authoring/codec/block_shares.h) is larger than their forms alone leave,
+// and the block is made again of the others, for a few rounds (the first of those left then pays
+// for what a member that left brought); of these, the makeup for which the block and the forms
+// alone of the files that left are the least. None when no block of two changes or more is
+// smaller than its members alone: a block of one member is no block.
+std::optional<ChosenBlock> ChooseBlock(std::span<const BlockCandidate> candidates, std::span<const std::size_t> group,
+                                       const ReadCandidate& read);
+
+}  // namespace sfx
