@@ -384,6 +384,74 @@ TEST(Sfxpack, AnUpdateDiffedFromTwoFoldersInstallsThemByteForByte) {
   for (const auto& [name, content] : other_version) EXPECT_EQ(ReadFileBytes(customer + name), content) << name;
 }
 
+// Programs that carry one library, as a product of many modules does: each new version has the
+// library's same fix. diff puts them in one solid block, which costs far less than a delta of
+// each; build, verify and the installer take it, and a customer's program of another version
+// inside the block stops the whole run before anything changes.
+TEST(Sfxpack, ProgramsThatShareAChangeTravelAsOneBlock) {
+  TempFolder folder;
+  const std::vector<uint8_t> library = ReadFileBytes(SiblingPath("fixture_resources.exe"));
+  std::vector<uint8_t> library_2 = library;
+  library_2.insert(library_2.begin() + 4096, library.begin() + 10000, library.begin() + 13000);
+  for (std::size_t i = 5000; i < library_2.size(); i += 199) library_2[i] ^= 0x5A;
+  std::map<std::string, std::vector<uint8_t>> old_files, new_files;
+  for (int i = 0; i < 4; ++i) {
+    std::vector<uint8_t> own(3000 + 100 * i);
+    for (std::size_t j = 0; j < own.size(); ++j) own[j] = static_cast<uint8_t>(((j + 7 * i) * 2654435761u) >> 13);
+    const std::string name = "module" + std::to_string(i) + ".dll";
+    old_files[name] = own;
+    old_files[name].insert(old_files[name].end(), library.begin(), library.end());
+    new_files[name] = own;
+    new_files[name].insert(new_files[name].end(), library_2.begin(), library_2.end());
+  }
+  const auto write_folder = [](const std::string& root, const std::map<std::string, std::vector<uint8_t>>& files) {
+    CreateDirectoryA(root.c_str(), nullptr);
+    for (const auto& [name, content] : files) WriteFileBytes(root + name, content);
+  };
+  write_folder(folder.File("old\\"), old_files);
+  write_folder(folder.File("new\\"), new_files);
+
+  const std::string manifest = folder.File("update.manifest");
+  const std::string installer = folder.File("setup.exe");
+  ASSERT_EQ(RunSfxpack("diff " + Quoted(folder.File("old")) + " " + Quoted(folder.File("new")) + " -o " + Quoted(manifest)), 0u);
+  const std::string text = Text(ReadFileBytes(manifest));
+  for (const auto& [name, content] : new_files) {
+    EXPECT_NE(text.find("name = " + name + "\naction = delta\n"), std::string::npos) << name << text;
+  }
+  EXPECT_NE(text.find("block = "), std::string::npos) << text;
+  ASSERT_EQ(RunSfxpack("build " + Quoted(manifest) + " -o " + Quoted(installer)), 0u);
+  EXPECT_EQ(RunSfxpack("verify " + Quoted(folder.File("old")) + " " + Quoted(folder.File("new")) + " " + Quoted(installer)), 0u);
+  // Four copies of the library's change, paid for about once: the same update without the
+  // block, a delta for each program, is larger.
+  std::string apart;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(at, 8, "block = ") != 0) apart += text.substr(at, end - at) + "\n";
+  }
+  const std::string apart_manifest = folder.File("apart.manifest");
+  WriteFileBytes(apart_manifest, std::vector<uint8_t>(apart.begin(), apart.end()));
+  ASSERT_EQ(RunSfxpack("build " + Quoted(apart_manifest) + " -o " + Quoted(folder.File("apart.exe"))), 0u);
+  EXPECT_LT(ReadFileBytes(installer).size(), ReadFileBytes(folder.File("apart.exe")).size());
+
+  const auto install = [&](const std::string& product) {
+    Program setup(installer, "/S " + Quoted("/D=" + product));
+    return setup.WaitForExit(60000).value_or(999);
+  };
+  const std::string product = folder.File("product\\");
+  write_folder(product, old_files);
+  EXPECT_EQ(install(product), 0u);
+  for (const auto& [name, content] : new_files) EXPECT_EQ(ReadFileBytes(product + name), content) << name;
+  EXPECT_EQ(FolderNames(product).size(), new_files.size());
+
+  const std::string customer = folder.File("customer\\");
+  std::map<std::string, std::vector<uint8_t>> other_version = old_files;
+  other_version["module2.dll"].back() ^= 0x01;
+  write_folder(customer, other_version);
+  EXPECT_EQ(install(customer), unsigned{kExitNothingChanged});
+  for (const auto& [name, content] : other_version) EXPECT_EQ(ReadFileBytes(customer + name), content) << name;
+}
+
 // Names and folders in any letters, as sfxpack.exe takes them on Windows: UTF-8 within (its
 // code page, by its manifest), whatever the system's code page is. A folder named in Polish and
 // Russian, given on the command line, holds Cyrillic file names: diff writes them into the
