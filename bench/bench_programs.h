@@ -78,4 +78,19 @@ inline long PeakResidentKb() {
   return usage.ru_maxrss;
 }
 
+struct Measured {
+  double Seconds = 0;
+  long PeakKb = 0;
+};
+
+// Runs Command, a measuring process of its own that prints "SECONDS PEAK_KB", and reads them.
+inline Measured MeasureIn(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) Fail("popen");
+  Measured measured;
+  if (std::fscanf(pipe, "%lf %ld", &measured.Seconds, &measured.PeakKb) != 2) std::exit(1);
+  if (pclose(pipe) != 0) std::exit(1);
+  return measured;
+}
+
 }  // namespace sfx::bench

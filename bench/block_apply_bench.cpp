@@ -71,20 +71,10 @@ int Measure(const fs::path& work, bool block, bool flush) {
   return 0;
 }
 
-struct Measured {
-  double Seconds = 0;
-  long PeakKb = 0;
-};
-
 Measured Run(const std::string& self, const fs::path& work, bool block, bool flush) {
   const std::string command = "'" + self + "' --measure '" + work.string() + "' " + (block ? "block" : "copy") + " " +
                               (flush ? "flush" : "cache");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) Fail("popen");
-  Measured measured;
-  if (std::fscanf(pipe, "%lf %ld", &measured.Seconds, &measured.PeakKb) != 2) std::exit(1);
-  if (pclose(pipe) != 0) std::exit(1);
-  return measured;
+  return MeasureIn(command);
 }
 
 }  // namespace

@@ -83,21 +83,11 @@ int Measure(const char* old_path, const char* delta_path, uint64_t new_size, con
   return 0;
 }
 
-struct Measured {
-  double Seconds = 0;
-  long PeakKb = 0;
-};
-
 Measured Run(const std::string& self, const fs::path& old, const std::string& delta, uint64_t new_size, const fs::path& out,
              bool flush) {
   const std::string command = "'" + self + "' --measure '" + old.string() + "' '" + delta + "' " + std::to_string(new_size) +
                               " '" + out.string() + "' " + (flush ? "flush" : "cache");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) Fail("popen");
-  Measured measured;
-  if (std::fscanf(pipe, "%lf %ld", &measured.Seconds, &measured.PeakKb) != 2) std::exit(1);
-  if (pclose(pipe) != 0) std::exit(1);
-  return measured;
+  return MeasureIn(command);
 }
 
 }  // namespace
