@@ -15,10 +15,10 @@
 namespace sfx {
 
 // diff's blocks hold at most this much of old and new files together, half of what the
-// installer takes (kLargestBlockWindow): sfxpack's encoder holds about seven times its window,
-// and on a boot loader's 85 changed modules (30 MB together) this one window made the package
-// a third of the files' deltas alone, where windows of 16 and 8 MB made it a half and nine
-// tenths.
+// installer takes (kLargestBlockWindow): sfxpack's encoder holds about seven times its window.
+// On a boot loader's 85 changed modules (30 MB together) one such block made the package 0.32x
+// the smallest per-file tool's output, where blocks of 16 MB made it 0.50x; diff's peak memory
+// was 320 MB against 180 MB (bench/delta_bench).
 inline constexpr uint64_t kLargestDiffBlock = 32u << 20;
 
 // A changed file as diff knows it once it has measured its forms alone.
