@@ -3,7 +3,6 @@
 // installer could not take is refused with one line, nothing written.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -236,13 +235,14 @@ TEST(SolidBlocks, DiffPutsFilesThatShareAChangeIntoABlockAndLeavesOutOneThatDoes
             std::string::npos)
       << manifest;
   EXPECT_NE(manifest.find("name = m9.mod\naction = replace\n"), std::string::npos) << manifest;
-  const std::size_t comment = manifest.find("# Solid block \"mod\": 5 files in one stream of ");
-  ASSERT_NE(comment, std::string::npos) << manifest;
-  std::size_t block_size = 0, alone = 0;
-  ASSERT_EQ(std::sscanf(manifest.c_str() + comment, "# Solid block \"mod\": 5 files in one stream of %zu bytes, against "
-                                                    "%zu for their smallest forms alone.",
-                        &block_size, &alone),
-            2);
+  const std::string comment = "# Solid block \"mod\": 5 files in one stream of ";
+  const std::size_t at = manifest.find(comment);
+  ASSERT_NE(at, std::string::npos) << manifest;
+  std::size_t read = 0;
+  const std::size_t block_size = std::stoul(manifest.substr(at + comment.size()), &read);
+  const std::string against = " bytes, against ";
+  ASSERT_EQ(manifest.substr(at + comment.size() + read, against.size()), against) << manifest;
+  const std::size_t alone = std::stoul(manifest.substr(at + comment.size() + read + against.size()));
   EXPECT_LT(block_size * 2, alone);
 
   const Result built = Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("setup.exe"), "--stub", stub});
@@ -255,7 +255,7 @@ TEST(SolidBlocks, DiffPutsFilesThatShareAChangeIntoABlockAndLeavesOutOneThatDoes
 
   // Without the blocks the same files make a larger package.
   std::string apart = manifest;
-  for (std::size_t at; (at = apart.find("\nblock = mod\n")) != std::string::npos;) apart.erase(at, 12);
+  for (std::size_t line; (line = apart.find("\nblock = mod\n")) != std::string::npos;) apart.erase(line, 12);
   dir.Write("apart.manifest", apart);
   ASSERT_EQ(Sfxpack({"build", dir.File("apart.manifest"), "-o", dir.File("apart.exe"), "--stub", stub}).Code, 0);
   EXPECT_LT(PackageIn(installer.Bytes).size() + alone - block_size - 100,

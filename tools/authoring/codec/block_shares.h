@@ -15,4 +15,9 @@ namespace sfx {
 // falls on the first of them. Fails as DecodeBlock does on a block that does not decode.
 std::vector<uint64_t> MemberShares(std::span<const uint8_t> block, std::span<const BlockSource> members);
 
+// The shares that the members of Last would have in the block of First then Last (which must
+// fit), found without coding again all of First's new versions: only their last part, which
+// readies the coder's model as coding them all would, and Last's.
+std::vector<uint64_t> SharesAfter(std::span<const BlockSource> first, std::span<const BlockSource> last);
+
 }  // namespace sfx

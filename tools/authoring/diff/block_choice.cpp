@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "authoring/codec/block_encode.h"
 #include "authoring/codec/block_shares.h"
@@ -11,28 +12,14 @@
 namespace sfx {
 namespace {
 
-// Each round makes the block once more (twice where members may leave); on real products
-// (bench/delta_bench) no round after the third made the package smaller.
-constexpr int kRounds = 4;
-
-// What each member of Block (made of Sources) costs in it, at most. Its share in the order
-// given (block_shares.h) falls on the first of the members that bring a change, and the others
-// ride on it; made again in the opposite order, the block shows what each costs after most of
-// the others instead. The less of the two is nearer what leaving would save: on a file
-// server's libraries (samba) the block and the files that left came to a fifth less than with
-// the first share alone, which let members leave that the others needed.
-// The block is made backwards only when a member's first share passes its form alone (Alone).
-std::vector<uint64_t> LeastShares(std::span<const uint8_t> block, std::span<const BlockSource> sources,
-                                  const std::function<uint64_t(std::size_t)>& alone) {
-  std::vector<uint64_t> shares = MemberShares(block, sources);
-  bool passes = false;
-  for (std::size_t k = 0; k < shares.size(); ++k) passes = passes || shares[k] > alone(k);
-  if (!passes) return shares;
-  const std::vector<BlockSource> backwards(sources.rbegin(), sources.rend());
-  const std::vector<uint64_t> back = MemberShares(*EncodeBlock(backwards), backwards);
-  for (std::size_t k = 0; k < shares.size(); ++k) shares[k] = std::min(shares[k], back[shares.size() - 1 - k]);
-  return shares;
-}
+// A file with little content in common with the others (less than this part of it) whose form
+// alone is this large brings much that no other file has: a block codes that much as its delta
+// alone does at best, and takes as long as coding it (a library of its own, an archive of
+// compressed entries). Keeping such files out halved diff's time on the bench's pairs of a
+// program with large libraries of its own (openssl) and of Java archives (tomcat), with the
+// packages within a few hundred bytes of what they were (bench/delta_bench).
+constexpr double kLeastSharedPart = 1.0 / 8;
+constexpr uint64_t kLargestLoner = 64u << 10;
 
 }  // namespace
 
@@ -55,7 +42,10 @@ std::string KindExtension(std::string_view relative) {
 std::vector<std::size_t> BlockOrder(std::span<const BlockCandidate> candidates) {
   std::vector<std::size_t> ordered;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (candidates[i].OldSize + candidates[i].NewSize <= kLargestDiffBlock) ordered.push_back(i);
+    const BlockCandidate& candidate = candidates[i];
+    if (candidate.OldSize + candidate.NewSize > kLargestDiffBlock) continue;
+    if (candidate.SharedPart < kLeastSharedPart && candidate.Alone >= kLargestLoner) continue;
+    ordered.push_back(i);
   }
   const auto key = [&](std::size_t i) {
     const BlockCandidate& candidate = candidates[i];
@@ -84,63 +74,101 @@ std::vector<std::vector<std::size_t>> BlockGroups(std::span<const BlockCandidate
 
 std::optional<ChosenBlock> ChooseBlock(std::span<const BlockCandidate> candidates, std::span<const std::size_t> group,
                                        const ReadCandidate& read) {
-  // What Files cost alone: files changed the same way share their data, so each change counts once.
-  const auto alone = [&](std::span<const std::size_t> files) {
-    std::set<std::string> changes;
+  const auto change_of = [&](std::size_t place) {
+    const BlockCandidate& candidate = candidates[group[place]];
+    return std::pair(candidate.OldHash, candidate.NewHash);
+  };
+  const auto alone_of = [&](std::size_t place) { return candidates[group[place]].Alone; };
+  // What the files at Places cost alone: files changed the same way share their data, so each
+  // change counts once.
+  const auto alone = [&](std::span<const std::size_t> places) {
+    std::set<std::pair<Sha256Bytes, Sha256Bytes>> changes;
     uint64_t total = 0;
-    for (const std::size_t i : files) {
-      if (changes.insert(candidates[i].Change).second) total += candidates[i].Alone;
+    for (const std::size_t place : places) {
+      if (changes.insert(change_of(place)).second) total += alone_of(place);
     }
     return total;
   };
   std::vector<BlockFiles> files;
   for (const std::size_t i : group) files.push_back(read(candidates[i]));
 
-  std::optional<ChosenBlock> best;
-  uint64_t best_total = alone(group);
-  uint64_t last_total = UINT64_MAX;
-  std::vector<std::size_t> members(group.size());  // places in Group, in order
-  for (std::size_t i = 0; i < members.size(); ++i) members[i] = i;
-  for (int round = 0; round < kRounds; ++round) {
-    std::vector<std::size_t> chosen;
-    std::vector<std::size_t> left;  // the files that travel alone
-    std::vector<BlockSource> sources;
-    std::set<std::string> changes;
-    for (std::size_t place = 0, k = 0; place < group.size(); ++place) {
-      if (k == members.size() || members[k] != place) {
-        left.push_back(group[place]);
-        continue;
-      }
-      ++k;
-      chosen.push_back(group[place]);
-      changes.insert(candidates[group[place]].Change);
-      sources.push_back({.Item = static_cast<uint32_t>(sources.size()), .Old = files[place].Old, .New = files[place].New});
+  // The block of the files at Places, in that order, weighed with the forms alone of the files
+  // that it leaves out; none for a block of one change, which cannot beat the data that its
+  // files share alone, or of nothing to make.
+  struct Made {
+    std::vector<std::size_t> Places;
+    std::vector<BlockSource> Sources;
+    std::vector<uint8_t> Block;
+    uint64_t Total = 0;
+  };
+  const auto make = [&](std::vector<std::size_t> places) -> std::optional<Made> {
+    Made made{.Places = std::move(places)};
+    std::set<std::pair<Sha256Bytes, Sha256Bytes>> changes;
+    bool makes_something = false;
+    std::vector<bool> in(group.size());
+    for (const std::size_t place : made.Places) {
+      in[place] = true;
+      changes.insert(change_of(place));
+      makes_something = makes_something || !files[place].New.empty();
+      made.Sources.push_back({.Item = static_cast<uint32_t>(made.Sources.size()), .Old = files[place].Old,
+                              .New = files[place].New});
     }
-    // A block of one change cannot beat the data that its files share alone.
-    const bool makes_something =
-        std::any_of(sources.begin(), sources.end(), [](const BlockSource& source) { return !source.New.empty(); });
-    if (changes.size() < 2 || !makes_something) break;
+    if (changes.size() < 2 || !makes_something) return std::nullopt;
+    made.Block = *EncodeBlock(made.Sources);
+    std::vector<std::size_t> left;
+    for (std::size_t place = 0; place < group.size(); ++place) {
+      if (!in[place]) left.push_back(place);
+    }
+    made.Total = made.Block.size() + alone(left);
+    return made;
+  };
+  // The places of Made's members whose share of it passes their forms alone, in its order.
+  const auto passing = [&](const Made& made) {
+    const std::vector<uint64_t> shares = MemberShares(made.Block, made.Sources);
+    std::vector<std::size_t> places;
+    for (std::size_t k = 0; k < made.Places.size(); ++k) {
+      if (shares[k] > alone_of(made.Places[k])) places.push_back(made.Places[k]);
+    }
+    return places;
+  };
+  const auto without = [](std::vector<std::size_t> places, const std::vector<std::size_t>& taken) {
+    std::erase_if(places, [&](std::size_t place) { return std::find(taken.begin(), taken.end(), place) != taken.end(); });
+    return places;
+  };
 
-    std::vector<uint8_t> block = *EncodeBlock(sources);
-    const uint64_t total = block.size() + alone(left);
-    // Members leave only while that pays: a round that does not improve on the last ends them.
-    if (total >= last_total) break;
-    last_total = total;
-    const std::vector<uint64_t> shares = LeastShares(block, sources, [&](std::size_t k) {
-      return candidates[chosen[k]].Alone;
-    });
-    if (total < best_total) {
-      best_total = total;
-      best = ChosenBlock{.Members = chosen, .Data = std::move(block), .Alone = alone(chosen)};
+  std::vector<std::size_t> all(group.size());
+  for (std::size_t place = 0; place < all.size(); ++place) all[place] = place;
+  std::optional<Made> best = make(all);
+  if (!best) return std::nullopt;
+  // Members whose share of the block passes their forms alone leave. But a share in the
+  // block's order falls on the first member that brings a change, and the others ride on it:
+  // some of those may carry what others need. Weighed again after all the others, those that
+  // still cost more than alone leave, and the block is made of the rest.
+  const std::vector<std::size_t> passed = passing(*best);
+  if (!passed.empty()) {
+    const std::vector<std::size_t> staying = without(all, passed);
+    const auto sources_of = [&](std::span<const std::size_t> places) {
+      std::vector<BlockSource> sources;
+      for (const std::size_t place : places) sources.push_back({.Old = files[place].Old, .New = files[place].New});
+      return sources;
+    };
+    std::vector<std::size_t> leaving;
+    const std::vector<uint64_t> shares = SharesAfter(sources_of(staying), sources_of(passed));
+    for (std::size_t k = 0; k < passed.size(); ++k) {
+      if (shares[k] > alone_of(passed[k])) leaving.push_back(passed[k]);
     }
-    std::vector<std::size_t> staying;
-    for (std::size_t k = 0; k < members.size(); ++k) {
-      if (shares[k] <= candidates[chosen[k]].Alone) staying.push_back(members[k]);
+    std::vector<std::size_t> places = staying;
+    const std::vector<std::size_t> kept = without(passed, leaving);
+    places.insert(places.end(), kept.begin(), kept.end());
+    if (!leaving.empty()) {
+      std::optional<Made> fewer = make(places);
+      if (fewer && fewer->Total < best->Total) best = std::move(fewer);
     }
-    if (staying.size() == members.size()) break;
-    members = std::move(staying);
   }
-  return best;
+  if (best->Total >= alone(all)) return std::nullopt;
+  ChosenBlock chosen{.Data = std::move(best->Block), .Alone = alone(best->Places)};
+  for (const std::size_t place : best->Places) chosen.Members.push_back(group[place]);
+  return chosen;
 }
 
 }  // namespace sfx

@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/codec/item_data_key.h"
+
 namespace sfx {
 
 // diff's blocks hold at most this much of old and new files together, half of what the
-// installer takes (kLargestBlockWindow): sfxpack's encoder holds about seven times its window,
-// and on a boot loader's 85 changed modules (30 MB together) this one window made the package
-// a third of the files' deltas alone, where windows of 16 and 8 MB made it a half and nine
-// tenths.
+// installer takes (kLargestBlockWindow): sfxpack's encoder holds about seven times its window.
+// On a boot loader's 85 changed modules (30 MB together) one such block made the package 0.32x
+// the smallest per-file tool's output, where blocks of 16 MB made it 0.50x; diff's peak memory
+// was 320 MB against 180 MB (bench/delta_bench).
 inline constexpr uint64_t kLargestDiffBlock = 32u << 20;
 
 // A changed file as diff knows it once it has measured its forms alone.
@@ -26,16 +28,20 @@ struct BlockCandidate {
   uint64_t NewSize = 0;
   bool Program = false;  // a program or library (PE, ELF)
   uint64_t Alone = 0;    // its smallest form alone, as the package stores it
-  // The same for files changed the same way (the same old and the same new content), which the
-  // package holds once when they travel alone.
-  std::string Change;
+  // The part of its new version's content that other changed files hold too (shared_content.h).
+  double SharedPart = 1;
+  // The SHA-256 of its old and its new version: files changed the same way share their data in
+  // the package when they travel alone.
+  Sha256Bytes OldHash{};
+  Sha256Bytes NewHash{};
 };
 
 // The extension that tells a file's kind, in lower case and without its dot: "so" for
 // "libx.so.6" (the numbers of a version left out); empty when the name has none.
 std::string KindExtension(std::string_view relative);
 
-// The candidates that may join a block (both versions within kLargestDiffBlock), by index, in
+// The candidates that may join a block (both versions within kLargestDiffBlock, and not a file
+// that shares little of its content with the others yet brings much of its own), by index, in
 // the order that blocks take them: similar files side by side, by kind (extension, then
 // whether a program) and then by name. Measured on real products (bench/delta_bench), the
 // order moves the package by under one percent; within a kind, names kept together the files
@@ -61,12 +67,13 @@ struct ChosenBlock {
   uint64_t Alone = 0;
 };
 
-// The block of Group's candidates (in Group's order) that makes the package smallest: members
-// whose share of it (authoring/codec/block_shares.h) is larger than their forms alone leave,
-// and the block is made again of the others, for a few rounds (the first of those left then pays
-// for what a member that left brought); of these, the makeup for which the block and the forms
-// alone of the files that left are the least. None when no block of two changes or more is
-// smaller than its members alone: a block of one member is no block.
+// The block of Group's candidates that makes the package smallest, or none when no block of two
+// changes or more is smaller than its members alone (a block of one member is no block). The
+// block of them all, in Group's order, comes first; the members whose share of it
+// (authoring/codec/block_shares.h) passes their forms alone are weighed again after all the
+// others, as a member whose share passes may be the first to bring a change that the others
+// then take from it; those that still cost more than alone leave, and the block is made of the
+// rest, with those weighed again last, where that comes out smaller.
 std::optional<ChosenBlock> ChooseBlock(std::span<const BlockCandidate> candidates, std::span<const std::size_t> group,
                                        const ReadCandidate& read);
 

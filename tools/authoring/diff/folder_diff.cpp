@@ -14,6 +14,7 @@
 #include "authoring/diff/block_choice.h"
 #include "authoring/diff/changed_file_forms.h"
 #include "authoring/diff/diff_manifest.h"
+#include "authoring/diff/shared_content.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
 #include "authoring/platform/side_by_side.h"
@@ -124,9 +125,13 @@ class ChangeBatch {
     std::vector<uint8_t> result_hash = Sha256(after);
     entry.SourceHash = HexText(source_hash);
     entry.ResultHash = HexText(result_hash);
+    std::copy(source_hash.begin(), source_hash.end(), entry.OldHash.begin());
+    std::copy(result_hash.begin(), result_hash.end(), entry.NewHash.begin());
     entry.OldSize = before.size();
     entry.NewSize = after.size();
     entry.Program = IsProgramFile(after);
+    entry.OldMarks = ContentMarks(before);
+    entry.NewMarks = ContentMarks(after);
     const std::pair<std::string, std::string> key(entry.SourceHash, entry.ResultHash);
     if (!measured_.contains(key) && !measuring_.contains(key)) {
       measuring_.insert(key);
@@ -177,6 +182,7 @@ class ChangeBatch {
   // Entries count in the same order as these.
   std::vector<BlockCandidate> Candidates() {
     std::vector<BlockCandidate> candidates;
+    std::vector<std::vector<uint64_t>> old_marks, new_marks;
     candidate_entries_.clear();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
@@ -187,7 +193,14 @@ class ChangeBatch {
                             .NewSize = entry.NewSize,
                             .Program = entry.Program,
                             .Alone = measured_.at({entry.SourceHash, entry.ResultHash}).SmallestSize(),
-                            .Change = entry.SourceHash + entry.ResultHash});
+                            .OldHash = entry.OldHash,
+                            .NewHash = entry.NewHash});
+      old_marks.push_back(std::move(entry.OldMarks));
+      new_marks.push_back(std::move(entry.NewMarks));
+    }
+    const std::vector<double> shared = SharedParts(old_marks, new_marks);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      candidates[i].SharedPart = shared[i];
     }
     return candidates;
   }
@@ -230,11 +243,15 @@ class ChangeBatch {
     std::string Relative;
     std::string Action;  // empty for a changed file
     std::vector<std::string> Lines;
-    std::string SourceHash;
+    std::string SourceHash;  // as the manifest writes them
     std::string ResultHash;
+    Sha256Bytes OldHash{};
+    Sha256Bytes NewHash{};
     uint64_t OldSize = 0;
     uint64_t NewSize = 0;
     bool Program = false;
+    std::vector<uint64_t> OldMarks;  // of a changed file's content, for blocks
+    std::vector<uint64_t> NewMarks;
   };
 
   struct HeldChange {
@@ -344,14 +361,8 @@ std::vector<BlockInManifest> ChooseBlocks(std::span<const BlockCandidate> candid
     for (const std::size_t i : group) progress.Advance(candidates[i].OldSize + candidates[i].NewSize);
     if (!chosen) continue;
     if (keep) {
-      std::vector<std::vector<uint8_t>> hashes;
-      for (const std::size_t i : chosen->Members) {
-        const std::string& change = candidates[i].Change;
-        hashes.push_back(*ParseSha256Text(change.substr(0, change.size() / 2)));
-        hashes.push_back(*ParseSha256Text(change.substr(change.size() / 2)));
-      }
       std::vector<MemberHashes> members;
-      for (std::size_t k = 0; k < hashes.size(); k += 2) members.push_back({hashes[k], hashes[k + 1]});
+      for (const std::size_t i : chosen->Members) members.push_back({candidates[i].OldHash, candidates[i].NewHash});
       keep(ItemDataEntry{BlockKey(members), chosen->Data});
     }
     blocks.push_back({.Name = BlockName(candidates, *chosen, names), .Entries = chosen->Members,

@@ -191,7 +191,9 @@ class Verifier {
     if (block_.Failure) std::rethrow_exception(block_.Failure);
     const auto member = std::find_if(block_.Data.Members.begin(), block_.Data.Members.end(),
                                      [&](const BlockMember& m) { return m.Item == index; });
-    if (member == block_.Data.Members.end()) ThrowDamagedData();
+    if (member == block_.Data.Members.end() || member->NewSize != static_cast<uint64_t>(item.DecodedSize)) {
+      ThrowDamagedData();
+    }
     const auto at = static_cast<std::size_t>(member - block_.Data.Members.begin());
     const auto start = block_.Window.begin() + static_cast<std::ptrdiff_t>(NewOffsetOf(block_.Data, at));
     return std::vector<uint8_t>(start, start + member->NewSize);
