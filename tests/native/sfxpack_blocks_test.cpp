@@ -38,6 +38,14 @@ std::string Code(std::size_t size, unsigned seed) {
   return code;
 }
 
+// "m0.mod", "m1.mod", ... (built in steps: GCC 12's optimiser warns of a false overlap in
+// "m" + text).
+std::string ModuleName(std::size_t i) {
+  std::string name(1, 'm');
+  name.append(std::to_string(i)).append(".mod");
+  return name;
+}
+
 // Modules that each link the same library, and the library's fix in all of them: the change
 // a block pays for once.
 struct Modules {
@@ -54,7 +62,7 @@ struct Modules {
       std::string own = Code(4000 + 100 * i, 10 + i);
       const std::string old = own + library;
       own[100] ^= 1;
-      Files["m" + std::to_string(i) + ".mod"] = {old, own + fixed};
+      Files[ModuleName(static_cast<std::size_t>(i))] = {old, own + fixed};
     }
   }
 
@@ -118,7 +126,7 @@ TEST(SolidBlocks, BuildMakesOneStreamForEveryMemberThatInspectListsAndVerifyAppl
   ASSERT_EQ(items.size(), 4u);
   uint64_t alone = 0;
   for (std::size_t i = 1; i < 4; ++i) {
-    const auto& [old, fresh] = modules.Files.at("m" + std::to_string(i - 1) + ".mod");
+    const auto& [old, fresh] = modules.Files.at(ModuleName(i - 1));
     const TFileItem& item = items[i];
     EXPECT_EQ(item.Action, ActionRebuildFile);
     EXPECT_EQ(item.Codec, kCodecStored);
@@ -135,7 +143,7 @@ TEST(SolidBlocks, BuildMakesOneStreamForEveryMemberThatInspectListsAndVerifyAppl
   ASSERT_EQ(block.Members.size(), 3u);
   for (uint32_t k = 0; k < 3; ++k) {
     EXPECT_EQ(block.Members[k].Item, k + 1);
-    EXPECT_EQ(block.Members[k].OldSize, modules.Files.at("m" + std::to_string(k) + ".mod").first.size());
+    EXPECT_EQ(block.Members[k].OldSize, modules.Files.at(ModuleName(k)).first.size());
   }
   // The library's fix is paid for once, not three times.
   EXPECT_LT(static_cast<uint64_t>(items[1].DataSize) * 2, alone);

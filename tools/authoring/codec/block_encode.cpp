@@ -22,8 +22,7 @@ bool FitsBlock(std::span<const BlockSource> members) {
   return window <= kLargestBlockWindow;
 }
 
-std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> members, const OutputWatch& watch,
-                                                LzmaEffort effort) {
+std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> members, const OutputWatch& watch) {
   if (members.empty() || !FitsBlock(members)) throw Error("the files are too large for one block");
   std::vector<uint8_t> block(kTableStart + kEntrySize * members.size());
   block[0] = kDeltaBlock;
@@ -47,7 +46,7 @@ std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> mem
   // The first member's kind chooses the literal coder's settings for all: a block takes files
   // of one kind, as far as it can.
   const auto first_new = std::find_if(fresh.begin(), fresh.end(), [](auto piece) { return !piece.empty(); });
-  std::optional<std::vector<uint8_t>> lzma = EncodeLzmaAfter(old, fresh, LiteralsFor(*first_new), lzma_watch, effort);
+  std::optional<std::vector<uint8_t>> lzma = EncodeLzmaAfter(old, fresh, LiteralsFor(*first_new), lzma_watch);
   if (!lzma) return std::nullopt;
   block.insert(block.end(), lzma->begin(), lzma->end());
   return block;

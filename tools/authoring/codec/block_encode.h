@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "authoring/codec/lzma_encode.h"
 #include "authoring/codec/output_watch.h"
 #include "codec/block_data.h"
 
@@ -23,10 +22,8 @@ struct BlockSource {
 bool FitsBlock(std::span<const BlockSource> members);
 
 // The block (method byte first) of Members in their order, which must fit and make at least
-// one byte; nothing once Watch (asked about the block's size so far) stops the encoder. Effort
-// as lzma_encode.h says: a quick block is sound, only larger.
-std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> members, const OutputWatch& watch = {},
-                                                LzmaEffort effort = LzmaEffort::Strongest);
+// one byte; nothing once Watch (asked about the block's size so far) stops the encoder.
+std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> members, const OutputWatch& watch = {});
 
 // Writes Members' item indices into Block's table, in order: the stream does not depend on
 // where the items stand in the package. Block must have a table of as many members.

@@ -15,8 +15,9 @@ namespace {
 constexpr uint64_t kEntrySize = 12;  // a member's entry in the table (codec/block_data.h)
 
 // The coder adapts its model to what it codes; this much of what comes before the members
-// weighed readies it as coding everything before them would (on boot loader modules and a
-// database server's files the shares came within a percent of the whole block's).
+// weighed readies it as coding everything before them would: on the last fifth of blocks of
+// boot loader modules, a file server's libraries and a database server's files, the shares
+// came within a percent of those in the whole block.
 constexpr std::size_t kWarmUp = 256u << 10;
 
 // The members' shares from Bits, the bits spent on each byte of their new versions in order.

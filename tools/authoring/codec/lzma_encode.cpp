@@ -123,8 +123,7 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const uint8_t> pre
 
 std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<const uint8_t>> preset_pieces,
                                                     std::span<const std::span<const uint8_t>> data_pieces,
-                                                    const LzmaLiterals& literals, const OutputWatch& watch,
-                                                    LzmaEffort effort) {
+                                                    const LzmaLiterals& literals, const OutputWatch& watch) {
   const uint64_t preset_size = TotalSize(preset_pieces);
   const uint64_t data_size = TotalSize(data_pieces);
   const uint64_t window = preset_size + data_size;
@@ -149,10 +148,6 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<co
   if (window > (1u << 20)) {
     props.btMode = 0;
     props.numHashBytes = 4;
-  }
-  if (effort == LzmaEffort::Quick) {
-    props.algo = 0;
-    props.fb = 32;
   }
   props.numThreads = 1;
   SRes result = LzmaEnc_SetProps(encoder.Get(), &props);

@@ -41,16 +41,10 @@ std::vector<uint8_t> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<
 // first passes over Preset, which makes no output): nothing once it stops the encoder.
 std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<const uint8_t> data,
                                                     const LzmaLiterals& literals, const OutputWatch& watch);
-// How hard the encoder looks for the cheapest way to code the data: Strongest for what a
-// package carries; Quick (the first match it finds, not the cheapest run of them) for sizes
-// that only compare one makeup of a solid block with another, in about a third of the time.
-enum class LzmaEffort { Strongest, Quick };
-
 // The same for a preset and data that each come in pieces, one after another (the files of a
 // solid block), without joining them first: the encoder copies them into its window anyway.
 std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<const uint8_t>> preset_pieces,
                                                     std::span<const std::span<const uint8_t>> data_pieces,
-                                                    const LzmaLiterals& literals, const OutputWatch& watch,
-                                                    LzmaEffort effort = LzmaEffort::Strongest);
+                                                    const LzmaLiterals& literals, const OutputWatch& watch);
 
 }  // namespace sfx

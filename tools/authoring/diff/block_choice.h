@@ -43,7 +43,7 @@ std::string KindExtension(std::string_view relative);
 // The candidates that may join a block (both versions within kLargestDiffBlock, and not a file
 // that shares little of its content with the others yet brings much of its own), by index, in
 // the order that blocks take them: similar files side by side, by kind (extension, then
-// whether a program) and then by name. Measured on real products (bench/delta_bench), the
+// whether a program) and then by name. Measured on the bench's pairs (bench/delta_bench), the
 // order moves the package by under one percent; within a kind, names kept together the files
 // of one component as well as likeness of content did, and take no reading.
 std::vector<std::size_t> BlockOrder(std::span<const BlockCandidate> candidates);
