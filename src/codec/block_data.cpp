@@ -6,22 +6,16 @@
 #include "codec/lzma_decoder_state.h"
 
 namespace sfx {
-namespace {
-
-constexpr std::size_t kTableStart = 5;
-constexpr std::size_t kEntrySize = 12;
-
-}  // namespace
 
 BlockData ReadBlockData(std::span<const uint8_t> delta) {
-  if (delta.size() < kTableStart || delta[0] != kDeltaBlock) ThrowDamagedData();
+  if (delta.size() < kBlockTableStart || delta[0] != kDeltaBlock) ThrowDamagedData();
   const uint32_t count = GetU32(delta, 1);
-  const std::size_t room = delta.size() - kTableStart;
-  if (count == 0 || count > room / kEntrySize || room - count * kEntrySize < kLzmaHeaderSize) ThrowDamagedData();
+  const std::size_t room = delta.size() - kBlockTableStart;
+  if (count == 0 || count > room / kBlockEntrySize || room - count * kBlockEntrySize < kLzmaHeaderSize) ThrowDamagedData();
   BlockData block;
   block.Members.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t entry = kTableStart + i * kEntrySize;
+    const std::size_t entry = kBlockTableStart + i * kBlockEntrySize;
     BlockMember& member = block.Members[i];
     member.Item = GetU32(delta, entry);
     member.OldSize = GetU32(delta, entry + 4);
@@ -32,7 +26,7 @@ BlockData ReadBlockData(std::span<const uint8_t> delta) {
   }
   // A block makes something: the window would otherwise have no room for the decoder to end in.
   if (block.NewSize == 0) ThrowDamagedData();
-  block.Lzma = delta.subspan(kTableStart + count * kEntrySize);
+  block.Lzma = delta.subspan(kBlockTableStart + count * kBlockEntrySize);
   return block;
 }
 

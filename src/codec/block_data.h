@@ -19,6 +19,7 @@
 // The installer holds the window, the old versions and the new ones together, at most
 // kLargestBlockWindow bytes: it reads every member's old version into it, decodes the block
 // once, and takes each member's new version from it.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,6 +27,9 @@
 namespace sfx {
 
 inline constexpr uint8_t kDeltaBlock = 4;
+// Where the members' table begins, and the size of a member's entry in it.
+inline constexpr std::size_t kBlockTableStart = 5;
+inline constexpr std::size_t kBlockEntrySize = 12;
 
 // What a 32-bit installer holds beside a mapped package of a few hundred megabytes.
 inline constexpr uint64_t kLargestBlockWindow = 64u << 20;

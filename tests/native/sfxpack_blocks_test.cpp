@@ -15,6 +15,7 @@
 #include "authoring/platform/file_io.h"
 #include "base/byte_reader.h"
 #include "codec/block_data.h"
+#include "loaded_installer.h"
 #include "package/item_data.h"
 #include "package/update_file.h"
 #include "sfxpack_run.h"
@@ -73,18 +74,6 @@ struct Modules {
     }
   }
 };
-
-struct LoadedInstaller {
-  std::vector<uint8_t> Bytes;
-  TUpdateFile Update;
-};
-
-LoadedInstaller LoadInstaller(const std::string& path) {
-  LoadedInstaller loaded{ReadWholeFile(path), {}};
-  ByteReader stream(PackageIn(loaded.Bytes));
-  loaded.Update.LoadFromStream(stream);
-  return loaded;
-}
 
 std::string DeltaItem(const std::string& name, const std::string& keys) {
   return "[item]\nname = " + name + "\naction = delta\nfrom = old/" + name + "\nto = new/" + name + "\n" + keys;

@@ -26,6 +26,7 @@
 #include "codec/byte_patch_data.h"
 #include "codec/damaged_data.h"
 #include "common/archive_bytes.h"
+#include "loaded_installer.h"
 #include "package/item_data.h"
 #include "package/lame_ini.h"
 #include "package/update_file.h"
@@ -46,20 +47,6 @@ std::string Noise(std::size_t size, unsigned seed) {
   std::mt19937 random(seed);
   for (char& c : noise) c = static_cast<char>(random());
   return noise;
-}
-
-// An installer's update description, kept with the installer's bytes, which its items' data
-// views.
-struct LoadedInstaller {
-  std::vector<uint8_t> Bytes;
-  TUpdateFile Update;
-};
-
-LoadedInstaller LoadInstaller(const std::string& path) {
-  LoadedInstaller loaded{ReadWholeFile(path), {}};
-  ByteReader stream(PackageIn(loaded.Bytes));
-  loaded.Update.LoadFromStream(stream);
-  return loaded;
 }
 
 // The product folder's files by their path, as the installer leaves them after applying

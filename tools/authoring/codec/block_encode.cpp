@@ -8,13 +8,6 @@
 #include "base/little_endian.h"
 
 namespace sfx {
-namespace {
-
-// The table's place in the block (codec/block_data.h).
-constexpr std::size_t kTableStart = 5;
-constexpr std::size_t kEntrySize = 12;
-
-}  // namespace
 
 bool FitsBlock(std::span<const BlockSource> members) {
   uint64_t window = 0;
@@ -24,7 +17,7 @@ bool FitsBlock(std::span<const BlockSource> members) {
 
 std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> members, const OutputWatch& watch) {
   if (members.empty() || !FitsBlock(members)) throw Error("the files are too large for one block");
-  std::vector<uint8_t> block(kTableStart + kEntrySize * members.size());
+  std::vector<uint8_t> block(kBlockTableStart + kBlockEntrySize * members.size());
   block[0] = kDeltaBlock;
   PutU32(block, 1, static_cast<uint32_t>(members.size()));
   SetBlockItems(block, members);
@@ -33,8 +26,8 @@ std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> mem
   bool makes_something = false;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const BlockSource& member = members[i];
-    PutU32(block, kTableStart + kEntrySize * i + 4, static_cast<uint32_t>(member.Old.size()));
-    PutU32(block, kTableStart + kEntrySize * i + 8, static_cast<uint32_t>(member.New.size()));
+    PutU32(block, kBlockTableStart + kBlockEntrySize * i + 4, static_cast<uint32_t>(member.Old.size()));
+    PutU32(block, kBlockTableStart + kBlockEntrySize * i + 8, static_cast<uint32_t>(member.New.size()));
     old.push_back(member.Old);
     fresh.push_back(member.New);
     makes_something = makes_something || !member.New.empty();
@@ -53,8 +46,8 @@ std::optional<std::vector<uint8_t>> EncodeBlock(std::span<const BlockSource> mem
 }
 
 void SetBlockItems(std::span<uint8_t> block, std::span<const BlockSource> members) {
-  if (block.size() < kTableStart + kEntrySize * members.size()) throw Error("the block's table has no room for its members");
-  for (std::size_t i = 0; i < members.size(); ++i) PutU32(block, kTableStart + kEntrySize * i, members[i].Item);
+  if (block.size() < kBlockTableStart + kBlockEntrySize * members.size()) throw Error("the block's table has no room for its members");
+  for (std::size_t i = 0; i < members.size(); ++i) PutU32(block, kBlockTableStart + kBlockEntrySize * i, members[i].Item);
 }
 
 }  // namespace sfx

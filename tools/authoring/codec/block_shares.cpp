@@ -7,12 +7,11 @@
 #include "authoring/codec/lzma_bit_costs.h"
 #include "authoring/codec/lzma_encode.h"
 #include "base/error.h"
+#include "codec/block_data.h"
 #include "codec/damaged_data.h"
 
 namespace sfx {
 namespace {
-
-constexpr uint64_t kEntrySize = 12;  // a member's entry in the table (codec/block_data.h)
 
 // The coder adapts its model to what it codes; this much of what comes before the members
 // weighed readies it as coding everything before them would: on the last fifth of blocks of
@@ -27,7 +26,7 @@ std::vector<uint64_t> SharesOf(std::span<const BlockSource> members, std::span<c
   for (const BlockSource& member : members) {
     double spent = 0;
     for (std::size_t end = at + member.New.size(); at < end; ++at) spent += bits[at];
-    shares.push_back(kEntrySize + static_cast<uint64_t>(std::ceil(spent / 8)));
+    shares.push_back(kBlockEntrySize + static_cast<uint64_t>(std::ceil(spent / 8)));
   }
   return shares;
 }
