@@ -268,13 +268,17 @@ TEST_F(KilledCommitTest, TheNextStartLeavesEveryFileOldOrEveryFileNew) {
   SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", "5");
   EXPECT_EQ(RunSilently("/S"), 99u);
   SetEnvironmentVariableA("SFXPATCH_STOP_AFTER_MOVES", nullptr);
-  ASSERT_TRUE(DeleteFileA(Product("added.txt").c_str()));
+  // Ours is moved away rather than deleted: a file made after a deletion may get the deleted
+  // one's number on the Linux file systems under Wine (NTFS adds a sequence number), and would
+  // then be ours by its identity.
+  ASSERT_TRUE(MoveFileA(Product("added.txt").c_str(), work_.File("ours.txt").c_str()));
   WriteFileBytes(Product("added.txt"), Bytes("theirs"));
   update_.Items = {};
   EXPECT_EQ(RunSilently("/S"), 0u);
   std::map<std::string, std::string> old_and_theirs = kOld;
   old_and_theirs["added.txt"] = "theirs";
   EXPECT_EQ(Contents(), old_and_theirs);
+  DeleteFileA(work_.File("ours.txt").c_str());
 
   // And a plain rerun after a kill finishes the job.
   PutOldVersion();
