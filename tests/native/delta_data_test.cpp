@@ -210,7 +210,10 @@ TEST(Delta, AStretchTableThatDoesNotFitIsRefused) {
   const std::vector<uint8_t> lzma_body = EncodeLzmaAfter(old, std::vector<uint8_t>(100, 'x'));
   // Method 3 with Table, Stored and the LZMA data of 100 coded bytes.
   const auto delta = [&](std::vector<uint8_t> table, std::size_t stored) {
-    std::vector<uint8_t> bytes{kDeltaLzmaStoredStretches};
+    std::vector<uint8_t> bytes;
+    // Room for all at once: growing a vector of one byte trips GCC 12's -Warray-bounds.
+    bytes.reserve(1 + table.size() + stored + lzma_body.size());
+    bytes.push_back(kDeltaLzmaStoredStretches);
     bytes.insert(bytes.end(), table.begin(), table.end());
     bytes.insert(bytes.end(), stored, uint8_t{0xEE});
     bytes.insert(bytes.end(), lzma_body.begin(), lzma_body.end());
