@@ -48,10 +48,9 @@ struct BlockData {
 };
 
 // The block that Delta (with its method byte) holds. A block without members or whose new
-// versions are all empty, whose table
-// runs past its bytes, whose LZMA data is too short to have a header, or whose window is beyond
-// kLargestBlockWindow raises the ItemRefusal "The update data is damaged". Only the table's
-// entries are allocated, which its own bytes pay for.
+// versions are all empty, whose table runs past its bytes, whose LZMA data is too short to have
+// a header, or whose window is beyond kLargestBlockWindow raises the ItemRefusal "The update
+// data is damaged". Only the table's entries are allocated, which its own bytes pay for.
 BlockData ReadBlockData(std::span<const uint8_t> delta);
 
 // The byte where each member's versions begin, in the window's old part and in its new part.

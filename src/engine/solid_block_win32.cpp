@@ -20,19 +20,16 @@ std::span<const uint8_t> SolidBlocks::NewVersionOf(std::size_t index) {
   const TFileItem& item = update_.Items[index];
   const std::span<const uint8_t> data = PatchDataOf(item);
   if (data.data() != decoded_) Decode(data);
-  uint64_t offset = block_.OldSize;
-  for (const BlockMember& member : block_.Members) {
-    if (member.Item == index) {
-      const std::span<const uint8_t> version(window_.get() + offset, member.NewSize);
-      if (!SameDigest(Sha256OfBytes(version), item.ResultHash)) {
-        if (!all_old_versions_) ThrowOtherVersion();
-        ThrowDamagedData();
-      }
-      return version;
-    }
-    offset += member.NewSize;
+  const auto member = std::find_if(block_.Members.begin(), block_.Members.end(),
+                                   [&](const BlockMember& candidate) { return candidate.Item == index; });
+  if (member == block_.Members.end()) ThrowDamagedData();
+  const auto offset = static_cast<std::size_t>(NewOffsetOf(block_, static_cast<std::size_t>(member - block_.Members.begin())));
+  const std::span<const uint8_t> version(window_.get() + offset, member->NewSize);
+  if (!SameDigest(Sha256OfBytes(version), item.ResultHash)) {
+    if (!all_old_versions_) ThrowOtherVersion();
+    ThrowDamagedData();
   }
-  ThrowDamagedData();
+  return version;
 }
 
 void SolidBlocks::Passed(std::size_t index) {

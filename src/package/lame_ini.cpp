@@ -105,15 +105,15 @@ void* TLameIni::FindIndexed(const TLameNameIndex& index, std::string_view name) 
 
 void TLameIni::AddToIndex(TLameNameIndex& index, std::string_view name, void* entry) {
   if ((index.Used + 1) * 2 > index.Size) {
-    // The old slots stay in the arena until it is released: at most as much again.
-    const TLameNameIndex old = index;
-    index.Size = std::max<std::size_t>(old.Size * 2, 8);
-    if (index.Size > SIZE_MAX / sizeof(TLameNameIndex::Slot)) throw std::bad_alloc();
+    // Allocated before the index changes, so that a failure leaves it whole. The old slots stay
+    // in the arena until it is released: at most as much again.
+    const std::size_t size = std::max<std::size_t>(index.Size * 2, 8);
+    if (size > SIZE_MAX / sizeof(TLameNameIndex::Slot)) throw std::bad_alloc();
     auto* slots = static_cast<TLameNameIndex::Slot*>(
-        arena_->Allocate(index.Size * sizeof(TLameNameIndex::Slot), alignof(TLameNameIndex::Slot)));
-    std::uninitialized_value_construct_n(slots, index.Size);
-    index.Slots = slots;
-    index.Used = 0;
+        arena_->Allocate(size * sizeof(TLameNameIndex::Slot), alignof(TLameNameIndex::Slot)));
+    std::uninitialized_value_construct_n(slots, size);
+    const TLameNameIndex old = index;
+    index = {.Slots = slots, .Size = size, .Used = 0};
     for (std::size_t i = 0; i < old.Size; ++i) {
       if (old.Slots[i].Entry != nullptr) AddToIndex(index, old.Slots[i].Name, old.Slots[i].Entry);
     }
