@@ -47,7 +47,7 @@ int main() {
     mix += ReadWhole(path);
     best_read = std::min(best_read, NowMs() - start);
     start = NowMs();
-    mix += sfx::Sha256OfFile(path)[0];
+    mix += sfx::Sha256OfFile(sfx::test::Wide(path))[0];
     best_hash = std::min(best_hash, NowMs() - start);
   }
   const double mb = static_cast<double>(kFileSize) / (1 << 20);

@@ -66,7 +66,7 @@ double FilesPerItem(int count, bool all_or_nothing = false) {
   update.AllOrNothing = all_or_nothing ? 1 : 0;
   NoDisplay none;
   double start = NowMs();
-  sfx::RunUpdate(update, none);
+  sfx::RunUpdate(update, sfx::test::Wide(update.DefaultDir), none);
   return (NowMs() - start) / count;
 }
 
@@ -81,7 +81,7 @@ double RunPerItem(int count, bool all_or_nothing = false) {
   {
     auto run = page.BeginRun();
     start = NowMs();
-    sfx::RunUpdate(update, page.Display());
+    sfx::RunUpdate(update, sfx::test::Wide(update.DefaultDir), page.Display());
     end = NowMs();
   }
   page.Release();

@@ -59,7 +59,7 @@ int main() {
     best_copy = std::min(best_copy, NowMs() - start);
     start = NowMs();
     {
-      const sfx::ContainedTarget target(folder.Path(), path);
+      const sfx::ContainedTarget target(sfx::test::Wide(folder.Path()), sfx::test::Wide(path));
       const std::unique_ptr<sfx::NewFileBeside> copy = sfx::BytePatchedCopy(target, item);
     }  // the copy of ours is removed with it
     best_staged = std::min(best_staged, NowMs() - start);

@@ -2,36 +2,21 @@
 
 namespace sfx {
 
-std::string_view LastCharacter(std::string_view text, const LeadBytes& lead_bytes) {
-  // Whether a byte is a lead or a second byte shows only from the start of the text: the
-  // second-byte range of these code pages overlaps their lead-byte range.
-  std::size_t last = 0;
-  for (std::size_t position = 0; position < text.size(); position += lead_bytes.CharSize(text, position)) {
-    last = position;
-  }
-  return text.substr(last);
-}
+bool EndsWithBackslash(std::wstring_view text) { return text.ends_with(L'\\'); }
 
-bool EndsWithBackslash(std::string_view text, const LeadBytes& lead_bytes) {
-  return LastCharacter(text, lead_bytes) == "\\";
-}
-
-std::string WithTrailingBackslash(std::string_view folder, const LeadBytes& lead_bytes) {
-  std::string result(folder);
-  if (!EndsWithBackslash(folder, lead_bytes)) result.push_back('\\');
+std::wstring WithTrailingBackslash(std::wstring_view folder) {
+  std::wstring result(folder);
+  if (!EndsWithBackslash(folder)) result.push_back(L'\\');
   return result;
 }
 
-std::string_view FolderOfPath(std::string_view path, const LeadBytes& lead_bytes) {
-  std::size_t end = 0;
-  for (std::size_t position = 0; position < path.size(); position += lead_bytes.CharSize(path, position)) {
-    if (path[position] == '\\') end = position + 1;
-  }
-  return path.substr(0, end);
+std::wstring_view FolderOfPath(std::wstring_view path) {
+  const std::size_t last = path.rfind(L'\\');
+  return last == std::wstring_view::npos ? std::wstring_view() : path.substr(0, last + 1);
 }
 
-std::string WithExtension(std::string_view file_name, std::string_view extension) {
-  std::string result(file_name.substr(0, file_name.rfind('.')));
+std::wstring WithExtension(std::wstring_view file_name, std::wstring_view extension) {
+  std::wstring result(file_name.substr(0, file_name.rfind(L'.')));
   result += extension;
   return result;
 }

@@ -4,13 +4,14 @@
 namespace sfx {
 
 // The running module's full file name, however long.
-std::string ModuleFileName();
+std::wstring ModuleFileName();
 
-// The running module's file name cut after its last backslash (so it ends with one).
-std::string ModuleFolder(unsigned buffer_size);
+// The running module's file name cut after its last backslash (so it ends with one), as a
+// buffer of Buffer_size characters holds it.
+std::wstring ModuleFolder(unsigned buffer_size);
 
 // The folder of the program's own executable, determined once by the entry.
-const std::string& ProgramFolder();
+const std::wstring& ProgramFolder();
 void DetermineProgramFolder();
 
 }  // namespace sfx

@@ -6,7 +6,7 @@
 
 namespace sfx {
 
-// The system's message text for Code, without trailing blanks and full stops.
+// The system's message text for Code in UTF-8, without trailing blanks and full stops.
 std::string SystemErrorText(DWORD code);
 
 // "System Error.  Code: %d.\r\n%s" with Code and its text, or "A call to an OS function failed"

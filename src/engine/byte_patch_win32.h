@@ -25,6 +25,6 @@ namespace sfx {
 void ApplyBytePatch(const ContainedTarget& target, const TFileItem& item);
 
 // The same for a target checked against its own folder.
-void ApplyBytePatch(const std::string& target, const TFileItem& item);
+void ApplyBytePatch(const std::wstring& target, const TFileItem& item);
 
 }  // namespace sfx

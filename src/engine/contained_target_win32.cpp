@@ -87,7 +87,7 @@ DWORD g_temporary_counter = 0;
 
 }  // namespace
 
-ContainedTarget::ContainedTarget(const std::string& destination, const std::string& target) : target_(target) {
+ContainedTarget::ContainedTarget(const std::wstring& destination, const std::wstring& target) : target_(target) {
   std::optional<std::wstring> full_destination = SystemFullPath(destination);
   std::optional<std::wstring> full_target = SystemFullPath(target);
   if (!full_destination || !full_target) Refuse();
@@ -101,7 +101,7 @@ ContainedTarget::ContainedTarget(const std::string& destination, const std::stri
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!root) {
     DWORD code = GetLastError();
-    throw Error("Cannot open folder \"" + FullPathName(destination) + "\". " + SystemErrorText(code), code);
+    throw Error("Cannot open folder \"" + FullPathForMessages(destination) + "\". " + SystemErrorText(code), code);
   }
   destination_final_ = WithoutTrailingBackslash(FinalPath(root.Get()));
   destination_on_volume_ = NameOnVolume(root.Get());

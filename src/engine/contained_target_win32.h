@@ -41,12 +41,12 @@ struct OpenedFile {
 
 class ContainedTarget {
  public:
-  // Target is the resolved path (system code page) that the text rules have placed below
-  // Destination. Opens Destination and each existing folder on the way; refuses with "Target is
-  // outside the destination folder: <Target>" when one of them is a link or leads elsewhere.
-  ContainedTarget(const std::string& destination, const std::string& target);
+  // Target is the resolved path that the text rules have placed below Destination. Opens
+  // Destination and each existing folder on the way; refuses with "Target is outside the
+  // destination folder: <Target>" when one of them is a link or leads elsewhere.
+  ContainedTarget(const std::wstring& destination, const std::wstring& target);
 
-  const std::string& Path() const { return target_; }
+  const std::wstring& Path() const { return target_; }
   // The target names a folder (the destination itself for an empty name), never a file.
   bool NamesAFolder() const { return name_.empty(); }
   // Every folder on the way exists.
@@ -105,7 +105,7 @@ class ContainedTarget {
   // path, its place on the same volume).
   bool LeadsBelow(HANDLE handle) const;
 
-  std::string target_;
+  std::wstring target_;
   std::wstring destination_final_;  // the destination's final path, without a trailing backslash
   std::wstring destination_on_volume_;  // its path from its volume's root
   uint32_t destination_volume_ = 0;

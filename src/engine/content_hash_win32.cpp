@@ -65,12 +65,12 @@ Sha256Digest Sha256OfBytes(std::span<const uint8_t> bytes) {
   return hash.Finish();
 }
 
-Sha256Digest Sha256OfFile(const std::string& path) {
-  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+Sha256Digest Sha256OfFile(const std::wstring& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) {
     const DWORD code = GetLastError();
-    throw Error("Cannot open file \"" + FullPathName(path) + "\". " + SystemErrorText(code), code);
+    throw Error("Cannot open file \"" + FullPathForMessages(path) + "\". " + SystemErrorText(code), code);
   }
   return Sha256OfOpenFile(file.Get());
 }

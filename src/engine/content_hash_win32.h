@@ -34,7 +34,7 @@ Sha256Digest Sha256OfBytes(std::span<const uint8_t> bytes);
 
 // The hash of the file at Path, read from its start to its end in pieces. A file that cannot
 // be opened raises "Cannot open file "<full path>". <reason>"; a failed read the system's error.
-Sha256Digest Sha256OfFile(const std::string& path);
+Sha256Digest Sha256OfFile(const std::wstring& path);
 
 // The hash of an open file (opened for reading), from its start to its end.
 Sha256Digest Sha256OfOpenFile(HANDLE file);

@@ -13,7 +13,7 @@ class DestinationLock {
  public:
   // Raises "Another installer is updating the folder "<destination>": wait until it has ended,
   // then start this one again" while another run holds it; why it cannot be made otherwise.
-  explicit DestinationLock(const std::string& destination);
+  explicit DestinationLock(const std::wstring& destination);
 
  private:
   UniqueHandle file_;

@@ -10,7 +10,6 @@
 
 #include "base/error.h"
 #include "base/function_ref.h"
-#include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/system_error_win32.h"
 #include "base/text.h"
@@ -22,8 +21,7 @@
 namespace sfx {
 namespace {
 
-constexpr const char* kBackupSuffix = ".bak";
-constexpr const wchar_t* kWideBackupSuffix = L".bak";
+constexpr const wchar_t* kBackupSuffix = L".bak";
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // WriteFile takes a DWORD count: larger data goes in pieces.
 constexpr std::size_t kMaxWrite = std::size_t{1} << 30;
@@ -31,13 +29,11 @@ constexpr DWORD kCopyPiece = 1u << 20;
 
 bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-std::string FolderOf(const std::string& target) { return std::string(FolderOfPath(target, SystemLeadBytes())); }
-
 // The new content goes to a file of ours first, so the target's own attributes say nothing of
 // why it could not be made.
 constexpr const char* kCannotCreate = "Cannot create file";
-[[noreturn]] void CannotCreate(const std::string& target, DWORD code) {
-  throw Error(std::string(kCannotCreate) + " \"" + FullPathName(target) + "\". " + SystemErrorText(code), code);
+[[noreturn]] void CannotCreate(const std::wstring& target, DWORD code) {
+  throw Error(FileFailureText(kCannotCreate, target, code), code);
 }
 
 // Every byte written; false with the system's code in Error otherwise.
@@ -60,7 +56,7 @@ bool WriteAll(HANDLE file, std::span<const uint8_t> data, DWORD& error) {
 
 }  // namespace
 
-void CopyContent(HANDLE from, HANDLE to, const char* what, const std::string& path) {
+void CopyContent(HANDLE from, HANDLE to, const char* what, const std::wstring& path) {
   const LARGE_INTEGER start{};
   if (!SetFilePointerEx(from, start, nullptr, FILE_BEGIN) || !SetFilePointerEx(to, start, nullptr, FILE_BEGIN)) {
     ThrowFileFailure(what, path, {}, GetLastError(), 0);
@@ -78,11 +74,13 @@ void CopyContent(HANDLE from, HANDLE to, const char* what, const std::string& pa
 
 namespace {
 
-// A '.' is never the second byte of a character, so the last four bytes are the extension.
-bool IsShortcut(std::string_view target) {
+bool IsShortcut(std::wstring_view target) {
   if (target.size() < 4) return false;
-  std::string_view extension = target.substr(target.size() - 4);
-  return SameTextAscii(extension, ".lnk") || SameTextAscii(extension, ".url");
+  const std::wstring_view extension = target.substr(target.size() - 4);
+  const auto same = [&](std::wstring_view wanted) {
+    return CompareStringOrdinal(extension.data(), 4, wanted.data(), 4, TRUE) == CSTR_EQUAL;
+  };
+  return same(L".lnk") || same(L".url");
 }
 
 // The shell may use COM, on a thread initialised apartment-threaded.
@@ -112,8 +110,8 @@ void FileIdentities::insert(const FileIdentity& file) {
 void FileIdentities::erase(const FileIdentity& file) { std::erase(files_, file); }
 
 bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
-  const std::string& path = target.Path();
-  const std::string backup = path + kBackupSuffix;
+  const std::wstring& path = target.Path();
+  const std::wstring backup = path + kBackupSuffix;
   DWORD error = 0;
   std::optional<OpenedFile> source = target.Open(GENERIC_READ | SYNCHRONIZE, FILE_SHARE_READ, error);
   if (!source) {
@@ -126,7 +124,7 @@ bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
   // not reach a copy that those who can read the destination can read.
   if (source->Info.nNumberOfLinks > 1) ThrowFileRefusal("Cannot read file", path, kOtherNames);
 
-  const DWORD in_the_way = GetFileAttributesW(target.LongPath(kWideBackupSuffix).c_str());
+  const DWORD in_the_way = GetFileAttributesW(target.LongPath(kBackupSuffix).c_str());
   if (in_the_way != INVALID_FILE_ATTRIBUTES) {
     if ((in_the_way & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       ThrowFileRefusal("Cannot write the backup copy", backup, kFolderInTheWay);
@@ -145,7 +143,7 @@ bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
     }
     if (read == 0) break;
     if (!WriteAll(copy.Handle(), std::span(buffer.data(), read), error)) {
-      ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kWideBackupSuffix), error, DELETE);
+      ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kBackupSuffix), error, DELETE);
     }
   }
   FILETIME created{}, accessed{}, written{};
@@ -154,11 +152,11 @@ bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
   }
   // On disk before the item changes the file: the copy is then all that is left of it.
   if (!FlushFileBuffers(copy.Handle())) {
-    ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kWideBackupSuffix), GetLastError(),
+    ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kBackupSuffix), GetLastError(),
                      DELETE);
   }
-  if (!target.MoveOver(copy.Handle(), kWideBackupSuffix, error)) {
-    ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kWideBackupSuffix), error, DELETE);
+  if (!target.MoveOver(copy.Handle(), kBackupSuffix, error)) {
+    ThrowFileFailure("Cannot write the backup copy", backup, target.LongPath(kBackupSuffix), error, DELETE);
   }
   copy.Keep();
   done.insert(source->Identity());
@@ -166,14 +164,14 @@ bool BackupCopy(const ContainedTarget& target, FileIdentities& done) {
 }
 
 void RestoreFromBackup(const ContainedTarget& target) {
-  const std::string& path = target.Path();
+  const std::wstring& path = target.Path();
   // The copy that BackupCopy moved into place a moment ago, opened without following a link.
-  UniqueHandle backup(CreateFileW(target.LongPath(kWideBackupSuffix).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  UniqueHandle backup(CreateFileW(target.LongPath(kBackupSuffix).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  const std::string backup_path = path + kBackupSuffix;
+  const std::wstring backup_path = path + kBackupSuffix;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!backup || !GetFileInformationByHandle(backup.Get(), &info)) {
-    ThrowFileFailure("Cannot read file", backup_path, target.LongPath(kWideBackupSuffix), GetLastError(), GENERIC_READ);
+    ThrowFileFailure("Cannot read file", backup_path, target.LongPath(kBackupSuffix), GetLastError(), GENERIC_READ);
   }
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
       info.nNumberOfLinks > 1) {
@@ -187,7 +185,7 @@ void RestoreFromBackup(const ContainedTarget& target) {
 
 std::unique_ptr<NewFileBeside> WriteBeside(ContainedTarget& target,
                                            FunctionRef<void(ContentSink)> write) {
-  const std::string& path = target.Path();
+  const std::wstring& path = target.Path();
   if (!target.FolderExists()) target.CreateFolders();
   DWORD error = 0;
   if (std::optional<OpenedFile> existing = target.Open(FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error)) {
@@ -224,7 +222,7 @@ FileIdentity ReplaceWithData(ContainedTarget& target, std::span<const uint8_t> d
 
 void DeleteTarget(const ContainedTarget& target) {
   if (target.NamesAFolder() || !target.FolderExists()) return;  // the wanted state holds
-  const std::string& path = target.Path();
+  const std::wstring& path = target.Path();
   DWORD error = 0;
   std::optional<OpenedFile> file = target.Open(DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, error);
   if (!file) {
@@ -240,7 +238,7 @@ void DeleteTarget(const ContainedTarget& target) {
 }
 
 void OpenWithShell(const ContainedTarget& target, const FileIdentities& written) {
-  const std::string& path = target.Path();
+  const std::wstring& path = target.Path();
   DWORD error = 0;
   // Held, sharing reading only, until the shell has started what it starts: what was checked
   // here can be neither changed nor swapped for something else under the name meanwhile.
@@ -251,20 +249,20 @@ void OpenWithShell(const ContainedTarget& target, const FileIdentities& written)
   if (IsShortcut(path) && !written.contains(file->Identity())) {
     ThrowFileRefusal("Cannot open file", path, "A shortcut is opened only when this update has written it");
   }
-  const std::string folder = FolderOf(path);
+  const std::wstring folder(FolderOfPath(path));
   ComApartment com;
-  SHELLEXECUTEINFOA open{};
+  SHELLEXECUTEINFOW open{};
   open.cbSize = sizeof(open);
   // The run reports a failure itself: no box of the shell's may stop it. The call returns only
   // once the shell has started what it starts, as this thread may end soon after.
   open.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-  open.lpVerb = "open";
+  open.lpVerb = L"open";
   open.lpFile = path.c_str();
   open.lpDirectory = folder.c_str();
   open.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&open)) {
+  if (!ShellExecuteExW(&open)) {
     error = GetLastError();
-    throw Error("Cannot open file \"" + FullPathName(path) + "\". " + SystemErrorText(error), error);
+    throw Error(FileFailureText("Cannot open file", path, error), error);
   }
 }
 

@@ -42,7 +42,7 @@ void RestoreFromBackup(const ContainedTarget& target);
 
 // Copies From, from its start, into To, from its start, cuts To where From ends and flushes it.
 // A failure raises "<What> "<full path of Path>". <reason>".
-void CopyContent(HANDLE from, HANDLE to, const char* what, const std::string& path);
+void CopyContent(HANDLE from, HANDLE to, const char* what, const std::wstring& path);
 
 // Creates the missing folders on Target's way, writes Data to a new file of ours beside Target
 // and moves it over Target in one step, so that Target is replaced only once the new content is

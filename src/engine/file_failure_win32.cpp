@@ -14,7 +14,7 @@ bool HeldByAnother(DWORD code) {
 
 }  // namespace
 
-void ThrowFileFailure(std::string_view what, const std::string& path, const std::wstring& long_path, DWORD code,
+void ThrowFileFailure(std::string_view what, const std::wstring& path, const std::wstring& long_path, DWORD code,
                       DWORD probe_access) {
   if (HeldByAnother(code)) throw Error(FileFailureText(what, path, code), code, FailureCause::FileInUse);
   if (code == ERROR_ACCESS_DENIED) {
@@ -36,10 +36,10 @@ void ThrowFileFailure(std::string_view what, const std::string& path, const std:
   throw Error(FileFailureText(what, path, code), code);
 }
 
-std::string FileFailureText(std::string_view what, const std::string& path, uint32_t code, std::string_view fallback) {
+std::string FileFailureText(std::string_view what, const std::wstring& path, uint32_t code, std::string_view fallback) {
   std::string text(what);
   text += " \"";
-  text += FullPathName(path);
+  text += FullPathForMessages(path);
   text += "\". ";
   if (code != 0) {
     text += SystemErrorText(code);
@@ -49,7 +49,7 @@ std::string FileFailureText(std::string_view what, const std::string& path, uint
   return text;
 }
 
-void ThrowFileRefusal(std::string_view what, const std::string& path, std::string_view reason) {
+void ThrowFileRefusal(std::string_view what, const std::wstring& path, std::string_view reason) {
   throw Error(FileFailureText(what, path, 0, reason));
 }
 

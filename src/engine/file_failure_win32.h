@@ -19,15 +19,15 @@ inline constexpr const char* kOtherNames = "Other names (hard links) lead to the
 // ProbeAccess with every sharing allowed is not refused) is marked FileInUse; only what is left
 // of access denied carries that code on, so that the user is told to run the update as
 // administrator for nothing else.
-[[noreturn]] void ThrowFileFailure(std::string_view what, const std::string& path, const std::wstring& long_path,
+[[noreturn]] void ThrowFileFailure(std::string_view what, const std::wstring& path, const std::wstring& long_path,
                                    DWORD code, DWORD probe_access);
 
 // "<What> "<full path of Path>". <reason>": the system's text for Code, or Fallback (a
 // failure's own message) when there is no code.
-std::string FileFailureText(std::string_view what, const std::string& path, uint32_t code,
+std::string FileFailureText(std::string_view what, const std::wstring& path, uint32_t code,
                             std::string_view fallback = {});
 
 // Raises "<What> "<full path of Path>". <Reason>" with no system code.
-[[noreturn]] void ThrowFileRefusal(std::string_view what, const std::string& path, std::string_view reason);
+[[noreturn]] void ThrowFileRefusal(std::string_view what, const std::wstring& path, std::string_view reason);
 
 }  // namespace sfx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/system_library_win32.h"
+#include "base/utf8_text.h"
 #include "engine/folder_containment_win32.h"
 
 namespace sfx {
@@ -69,24 +70,15 @@ class RestartManager {
   decltype(&RmEndSession) end_;
 };
 
-std::string InSystemCodePage(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, bytes.data(), size, nullptr, nullptr);
-  bytes.pop_back();  // the terminating null
-  return bytes;
-}
-
 }  // namespace
 
-std::string ProgramsHolding(const std::string& path) {
+std::string ProgramsHolding(const std::wstring& path) {
   std::string names;
   const std::optional<std::wstring> full = SystemFullPath(path);
   if (!full) return names;
   std::vector<std::string> named;  // a program with several processes is named once
   for (const RM_PROCESS_INFO& holder : RestartManager().Holders(*full)) {
-    std::string name = InSystemCodePage(holder.strAppName);
+    std::string name = Utf8(holder.strAppName);
     if (name.empty() || std::find(named.begin(), named.end(), name) != named.end()) continue;
     if (!names.empty()) names += ", ";
     names += name;

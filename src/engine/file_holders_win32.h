@@ -8,6 +8,6 @@ namespace sfx {
 // The names of the programs that hold the file at Path, as the system shows them ("Notepad,
 // Editor"), in the system's code page; empty when the system cannot say (no Restart Manager,
 // a holder it does not know, a service).
-std::string ProgramsHolding(const std::string& path);
+std::string ProgramsHolding(const std::wstring& path);
 
 }  // namespace sfx

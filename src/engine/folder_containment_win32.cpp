@@ -11,19 +11,10 @@ namespace {
 // The longest path the wide calls accept.
 constexpr std::size_t kMaxWidePath = 32767;
 
-std::optional<std::wstring> WidePath(std::string_view path) {
-  if (path.empty() || path.size() > kMaxWidePath) return std::nullopt;
-  int size = static_cast<int>(path.size());
-  int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
-  if (length <= 0) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, wide.data(), length) != length) {
-    return std::nullopt;
-  }
-  return wide;
-}
+}  // namespace
 
-std::optional<std::wstring> FullPath(const std::wstring& path) {
+std::optional<std::wstring> SystemFullPath(const std::wstring& path) {
+  if (path.empty() || path.size() > kMaxWidePath) return std::nullopt;
   DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return std::nullopt;
   std::wstring full(needed, L'\0');
@@ -33,14 +24,7 @@ std::optional<std::wstring> FullPath(const std::wstring& path) {
   return full;
 }
 
-}  // namespace
-
-std::optional<std::wstring> SystemFullPath(std::string_view path) {
-  std::optional<std::wstring> wide = WidePath(path);
-  return wide ? FullPath(*wide) : std::nullopt;
-}
-
-bool NamesTheFolder(std::string_view target, std::string_view folder) {
+bool NamesTheFolder(const std::wstring& target, const std::wstring& folder) {
   std::optional<std::wstring> full_target = SystemFullPath(target);
   std::optional<std::wstring> full_folder = SystemFullPath(folder);
   if (!full_target || !full_folder) return false;
@@ -53,7 +37,7 @@ bool NamesTheFolder(std::string_view target, std::string_view folder) {
              CSTR_EQUAL;
 }
 
-bool LiesBelowFolder(std::string_view target, std::string_view folder) {
+bool LiesBelowFolder(const std::wstring& target, const std::wstring& folder) {
   std::optional<std::wstring> full_target = SystemFullPath(target);
   std::optional<std::wstring> full_folder = SystemFullPath(folder);
   if (!full_target || !full_folder) return false;

@@ -4,15 +4,17 @@
 
 #include <vector>
 
+#include "base/utf8_text.h"
+
 namespace sfx {
 
-std::string FullPathName(const std::string& path) {
-  DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+std::wstring FullPathName(const std::wstring& path) {
+  DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return path;
-  std::vector<char> buffer(needed);
-  DWORD length = GetFullPathNameA(path.c_str(), needed, buffer.data(), nullptr);
+  std::vector<wchar_t> buffer(needed);
+  DWORD length = GetFullPathNameW(path.c_str(), needed, buffer.data(), nullptr);
   if (length == 0 || length >= needed) return path;
-  return std::string(buffer.data(), length);
+  return std::wstring(buffer.data(), length);
 }
 
 std::wstring PrefixedPath(const std::wstring& full, std::wstring_view prefix) {
@@ -34,17 +36,17 @@ std::wstring FinalPath(HANDLE handle) {
   }
 }
 
-std::string PathForMessages(std::wstring_view path) {
-  // "\\?\UNC\server\share" is "\\server\share", as the ANSI calls take it.
+std::wstring WithoutLongPrefix(std::wstring_view path) {
+  // "\\?\UNC\server\share" is "\\server\share", as the user knows it.
   const bool unc = path.starts_with(L"\\\\?\\UNC\\");
   if (path.starts_with(L"\\\\?\\")) path.remove_prefix(unc ? 6 : 4);
-  const int size = static_cast<int>(path.size());
-  const int length = WideCharToMultiByte(CP_ACP, 0, path.data(), size, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, path.data(), size, text.data(), length, nullptr, nullptr);
-  if (unc) text[0] = '\\';
-  return text;
+  std::wstring plain(path);
+  if (unc) plain[0] = L'\\';
+  return plain;
 }
+
+std::string PathForMessages(std::wstring_view path) { return Utf8(WithoutLongPrefix(path)); }
+
+std::string FullPathForMessages(const std::wstring& path) { return Utf8(FullPathName(path)); }
 
 }  // namespace sfx

@@ -8,7 +8,9 @@
 namespace sfx {
 
 // Path made absolute against the current folder; Path itself when the system cannot do it.
-std::string FullPathName(const std::string& path);
+std::wstring FullPathName(const std::wstring& path);
+// FullPathName in UTF-8, as messages show it.
+std::string FullPathForMessages(const std::wstring& path);
 
 // "C:\a" as "\\?\C:\a", "\\server\share\a" as "\\?\UNC\server\share\a" (Prefix "\\?\"), or with the
 // system's own prefix "\??\" that a rename takes: no length limit and no second reading of
@@ -18,8 +20,11 @@ std::wstring PrefixedPath(const std::wstring& full, std::wstring_view prefix);
 // Where an open handle leads, as the system names it ("\\?\" form); empty when it cannot say.
 std::wstring FinalPath(HANDLE handle);
 
-// A path the wide calls took ("\\?\" prefix and all) back in the system code page, as messages
-// show it and the ANSI calls take it; it came from there, so nothing is lost.
+// A path the wide calls took ("\\?\" prefix and all) as the user knows it, without the prefix.
+std::wstring WithoutLongPrefix(std::wstring_view path);
+
+// A path the wide calls took ("\\?\" prefix and all) without the prefix, in UTF-8, as messages
+// show it.
 std::string PathForMessages(std::wstring_view path);
 
 }  // namespace sfx

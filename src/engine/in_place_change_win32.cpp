@@ -13,7 +13,7 @@ OpenedFile OpenForChangeInPlace(const ContainedTarget& target, DWORD access, DWO
   if (file->IsFolder()) ThrowFileRefusal("Cannot open file", target.Path(), kFolderInTheWay);
   if (file->IsReadOnly()) ThrowFileRefusal("Cannot open file", target.Path(), kReadOnly);
   if (file->Info.nNumberOfLinks > 1) {
-    throw Error("Cannot change file \"" + FullPathName(target.Path()) +
+    throw Error("Cannot change file \"" + FullPathForMessages(target.Path()) +
                 "\" in place. Other names (hard links) lead to the same file, and they would change too");
   }
   return std::move(*file);

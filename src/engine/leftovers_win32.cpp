@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/error.h"
 #include "base/function_ref.h"
 #include "engine/contained_target_win32.h"
+#include "engine/full_path_win32.h"
 #include "engine/run_journal.h"
 
 namespace sfx {
@@ -20,25 +22,30 @@ struct SearchClose {
 using Search = std::unique_ptr<void, SearchClose>;
 
 // The search for Pattern, its first find in Found; none when nothing matches.
-Search StartSearch(const std::string& pattern, WIN32_FIND_DATAA& found) {
-  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+Search StartSearch(const std::wstring& pattern, WIN32_FIND_DATAW& found) {
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   return Search(search == INVALID_HANDLE_VALUE ? nullptr : search);
 }
 
 }  // namespace
 
-void RemoveLeftovers(const std::string& destination, const std::string& folder,
-                     FunctionRef<void(const std::string&)> removed) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
+void RemoveLeftovers(const std::wstring& destination, const std::wstring& folder,
+                     FunctionRef<void(const std::wstring&)> removed) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
   {
-    const Search search = StartSearch(folder + "sfx*", found);
+    const Search search = StartSearch(PrefixedPath(folder, L"\\\\?\\") + L"sfx*", found);
     if (!search) return;
     do {
-      if (IsTemporaryName(found.cFileName)) names.emplace_back(found.cFileName);
-    } while (FindNextFileA(search.get(), &found));
+      // Our names are ASCII: any other is not one of ours.
+      const std::wstring_view name(found.cFileName);
+      if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; }) &&
+          IsTemporaryName(std::string(name.begin(), name.end()))) {
+        names.emplace_back(name);
+      }
+    } while (FindNextFileW(search.get(), &found));
   }
-  for (const std::string& name : names) {
+  for (const std::wstring& name : names) {
     try {
       const ContainedTarget file(destination, folder + name);
       DWORD error = 0;

@@ -11,7 +11,7 @@ namespace sfx {
 // that no running installer holds open and that has one name, each checked as a target is.
 // Removed is called with the full path of each. Nothing else is touched, and a file that
 // cannot be removed is left.
-void RemoveLeftovers(const std::string& destination, const std::string& folder,
-                     FunctionRef<void(const std::string&)> removed);
+void RemoveLeftovers(const std::wstring& destination, const std::wstring& folder,
+                     FunctionRef<void(const std::wstring&)> removed);
 
 }  // namespace sfx

@@ -16,7 +16,7 @@ constexpr const char* kCannotOpen = "Cannot open file";
 
 }  // namespace
 
-NewFileBeside::NewFileBeside(const ContainedTarget& target, const char* what, const std::string& name) {
+NewFileBeside::NewFileBeside(const ContainedTarget& target, const char* what, const std::wstring& name) {
   DWORD error = 0;
   std::optional<OpenedFile> created = target.CreateBeside(error, &path_);
   if (!created) throw Error(FileFailureText(what, name, error), error);
@@ -45,7 +45,7 @@ void NewFileBeside::TakeBack() {
       constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
       file_.Handle = UniqueHandle(
           CreateFileW(path_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-      ThrowFileFailure(kCannotOpen, PathForMessages(path_), path_, error, kAccess);
+      ThrowFileFailure(kCannotOpen, WithoutLongPrefix(path_), path_, error, kAccess);
     }
     Sleep(kRetryMs);
   }
@@ -54,7 +54,7 @@ void NewFileBeside::TakeBack() {
   FileInformationOnVolume(opened.Handle.Get(), file_.Info.dwVolumeSerialNumber, opened.Info);
   if (opened.Identity() != file_.Identity() || opened.Info.nNumberOfLinks != 1 ||
       (opened.Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    ThrowFileRefusal(kCannotOpen, PathForMessages(path_), "It was replaced by another program");
+    ThrowFileRefusal(kCannotOpen, WithoutLongPrefix(path_), "It was replaced by another program");
   }
   file_ = std::move(opened);
 }

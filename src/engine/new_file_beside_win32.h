@@ -19,7 +19,7 @@ inline constexpr DWORD kHeldForAMomentMs = 5000;
 class NewFileBeside {
  public:
   // Raises "<What> "<full path of Name>". <reason>" when no such file can be made.
-  NewFileBeside(const ContainedTarget& target, const char* what, const std::string& name);
+  NewFileBeside(const ContainedTarget& target, const char* what, const std::wstring& name);
   ~NewFileBeside();
   NewFileBeside(const NewFileBeside&) = delete;
   NewFileBeside& operator=(const NewFileBeside&) = delete;

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "base/system_error_win32.h"
+#include "base/utf8_text.h"
 #include "engine/full_path_win32.h"
 
 namespace sfx {
@@ -10,14 +11,6 @@ namespace {
 // A name planted again each time the old one is removed ends the tries.
 constexpr int kTries = 3;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-std::wstring Wide(const std::string& text) {
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
 
 // True when File, opened by Full, is found there by its final path: the final path of its
 // folder and its own name.
@@ -38,12 +31,12 @@ bool LeadsToItsName(HANDLE file, const std::wstring& full) {
 
 }  // namespace
 
-UniqueHandle CreateOwnFile(const std::string& path, DWORD access, DWORD share, DWORD flags, std::string_view what) {
+UniqueHandle CreateOwnFile(const std::wstring& path, DWORD access, DWORD share, DWORD flags, std::string_view what) {
   const auto refuse = [&](DWORD code, std::string_view reason) {
-    throw Error(std::string(what) + " \"" + path + "\". " + std::string(reason), code);
+    throw Error(std::string(what) + " \"" + Utf8(path) + "\". " + std::string(reason), code);
   };
   const auto fail = [&](DWORD code) { refuse(code, SystemErrorText(code)); };
-  const std::wstring full = Wide(FullPathName(path));
+  const std::wstring full = FullPathName(path);
   const std::wstring name = PrefixedPath(full, L"\\\\?\\");
   for (int attempt = 0;; ++attempt) {
     UniqueHandle file(CreateFileW(name.c_str(), access, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));

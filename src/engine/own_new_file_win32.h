@@ -15,6 +15,6 @@ namespace sfx {
 // left by a run that was ended), and only when it leads where its name says: a symbolic link,
 // which some systems open as the file it leads to, is refused ("It is a link to another file").
 // Raises "<What> "<Path>". <reason>" carrying the system's code.
-UniqueHandle CreateOwnFile(const std::string& path, DWORD access, DWORD share, DWORD flags, std::string_view what);
+UniqueHandle CreateOwnFile(const std::wstring& path, DWORD access, DWORD share, DWORD flags, std::string_view what);
 
 }  // namespace sfx

@@ -2,7 +2,6 @@
 // update run calls, so that the installer does not carry them.
 #include <string>
 
-#include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "engine/byte_patch_win32.h"
 #include "engine/full_path_win32.h"
@@ -10,13 +9,13 @@
 
 namespace sfx {
 
-void ApplyBytePatch(const std::string& target, const TFileItem& item) {
-  const std::string full = FullPathName(target);
-  ApplyBytePatch(ContainedTarget(std::string(FolderOfPath(full, SystemLeadBytes())), full), item);
+void ApplyBytePatch(const std::wstring& target, const TFileItem& item) {
+  const std::wstring full = FullPathName(target);
+  ApplyBytePatch(ContainedTarget(std::wstring(FolderOfPath(full)), full), item);
 }
 
-FileIdentity ApplyResourcePatch(const std::string& target, const TFileItem& item) {
-  return ApplyResourcePatch(ContainedTarget(std::string(FolderOfPath(target, SystemLeadBytes())), target), item);
+FileIdentity ApplyResourcePatch(const std::wstring& target, const TFileItem& item) {
+  return ApplyResourcePatch(ContainedTarget(std::wstring(FolderOfPath(target)), target), item);
 }
 
 }  // namespace sfx

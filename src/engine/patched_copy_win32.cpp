@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "base/system_error_win32.h"
+#include "base/wide_text_win32.h"
 #include "codec/resource_patch_data.h"
 #include "engine/file_actions_win32.h"
 #include "engine/full_path_win32.h"
@@ -24,11 +25,11 @@ constexpr const char* kCannotCreate = "Cannot create file";
 // A begun resource update. Unless it is committed, it is ended with its changes discarded.
 class ResourceUpdate {
  public:
-  explicit ResourceUpdate(const std::string& file) : handle_(BeginUpdateResourceA(file.c_str(), FALSE)) {
+  explicit ResourceUpdate(const std::wstring& file) : handle_(BeginUpdateResourceW(file.c_str(), FALSE)) {
     if (handle_ == nullptr) ThrowLastSystemError();
   }
   ~ResourceUpdate() {
-    if (handle_ != nullptr) EndUpdateResourceA(handle_, TRUE);
+    if (handle_ != nullptr) EndUpdateResourceW(handle_, TRUE);
   }
   ResourceUpdate(const ResourceUpdate&) = delete;
   ResourceUpdate& operator=(const ResourceUpdate&) = delete;
@@ -36,7 +37,9 @@ class ResourceUpdate {
   void Queue(const ResourcePatchEntry& entry) {
     // Null data with size 0 asks for deletion.
     void* data = entry.ResourceData.empty() ? nullptr : const_cast<uint8_t*>(entry.ResourceData.data());
-    if (!UpdateResourceA(handle_, KeyArgument(entry.Type), KeyArgument(entry.Name), entry.LanguageId, data,
+    const std::wstring type = KeyText(entry.Type);
+    const std::wstring name = KeyText(entry.Name);
+    if (!UpdateResourceW(handle_, KeyArgument(entry.Type, type), KeyArgument(entry.Name, name), entry.LanguageId, data,
                          static_cast<DWORD>(entry.ResourceData.size()))) {
       ThrowLastSystemError();
     }
@@ -44,12 +47,14 @@ class ResourceUpdate {
 
   void Commit() {
     // Ending closes the handle whether or not the changes could be written.
-    if (!EndUpdateResourceA(std::exchange(handle_, nullptr), FALSE)) ThrowLastSystemError();
+    if (!EndUpdateResourceW(std::exchange(handle_, nullptr), FALSE)) ThrowLastSystemError();
   }
 
  private:
-  static const char* KeyArgument(const ResourceKey& key) {
-    return key.IsText() ? key.Text.c_str() : MAKEINTRESOURCEA(key.Id);
+  // A name is read as the system's ANSI call would read it.
+  static std::wstring KeyText(const ResourceKey& key) { return key.IsText() ? Widen(key.Text, CP_ACP) : std::wstring(); }
+  static const wchar_t* KeyArgument(const ResourceKey& key, const std::wstring& text) {
+    return key.IsText() ? text.c_str() : MAKEINTRESOURCEW(key.Id);
   }
 
   HANDLE handle_;
@@ -70,8 +75,8 @@ std::unique_ptr<NewFileBeside> ResourcePatchedCopy(const ContainedTarget& target
   std::unique_ptr<NewFileBeside> copy = CopyOfTarget(target, source);
   HandleFile from(source.Handle.Get());
   const std::optional<PeOverlay> overlay = ReadOverlay(from);
-  // The ANSI call, as the system's own form of the path: our name is plain ASCII.
-  const std::string path = PathForMessages(copy->Path());
+  // Without the long-path prefix, which the resource update is not known to take everywhere.
+  const std::wstring path = WithoutLongPrefix(copy->Path());
   copy->LendByName([&] {
     ResourceUpdate update(path);
     for (const auto& entry : entries) update.Queue(entry);

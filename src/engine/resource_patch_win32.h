@@ -22,6 +22,6 @@ namespace sfx {
 FileIdentity ApplyResourcePatch(const ContainedTarget& target, const TFileItem& item);
 
 // The same for a target checked against its own folder.
-FileIdentity ApplyResourcePatch(const std::string& target, const TFileItem& item);
+FileIdentity ApplyResourcePatch(const std::wstring& target, const TFileItem& item);
 
 }  // namespace sfx

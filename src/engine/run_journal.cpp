@@ -8,7 +8,8 @@
 namespace sfx {
 namespace {
 
-constexpr std::string_view kMagic = "sfxjrnl2";
+constexpr std::string_view kMagic = "sfxjrnl3";
+constexpr std::string_view kSystemCodePageMagic = "sfxjrnl2";
 // Four lengths and the new file's identity.
 constexpr std::size_t kSmallestEntry = 4 * 4 + 8 + 4;
 constexpr std::size_t kChecksumSize = 8;
@@ -68,8 +69,10 @@ RunJournal ReadRunJournal(std::span<const uint8_t> bytes) {
   if (checksum != Fnv1a64(body)) Damaged();
   try {
     ByteReader reader(body);
-    if (reader.ReadText(kMagic.size()) != kMagic) Damaged();
+    const std::string magic = reader.ReadText(kMagic.size());
+    if (magic != kMagic && magic != kSystemCodePageMagic) Damaged();
     RunJournal journal;
+    journal.SystemCodePageNames = magic == kSystemCodePageMagic;
     journal.Backup = reader.ReadU8();
     journal.Committed = reader.ReadU8();
     const uint32_t count = reader.ReadU32();

@@ -5,13 +5,14 @@
 // put every file back to one version.
 //
 //   offset  size  field
-//   0       8     "sfxjrnl2"
+//   0       8     "sfxjrnl3" ("sfxjrnl2": an older installer's, with the same fields)
 //   8       1     backup: 1 when the old files become ".bak" copies
 //   9       1     committed: 1 once every file is in place (only the old ones are left to go)
 //   10      4     entry count, little-endian
 //   14      ...   the entries, each four counted strings (32-bit length, then the bytes):
-//                   the item's folder and file name, as the package gives them (the target is
-//                   found from them as the run found it, with the same checks),
+//                   the item's folder and file name, in UTF-8 ("sfxjrnl2": in the system's
+//                   code page) (the target is found from them as the run found it, with the
+//                   same checks),
 //                   the name of the new file beside the target (empty for a deletion),
 //                   the name that the old file is moved aside to (empty when there was none),
 //                 then the new file's identity: its index on its volume (64-bit) and the
@@ -28,8 +29,8 @@
 namespace sfx {
 
 struct JournalEntry {
-  std::string Folder;   // the item's Path
-  std::string Name;     // the item's OriginName
+  std::string Folder;   // the item's Path, in UTF-8
+  std::string Name;     // the item's OriginName, in UTF-8
   std::string NewName;  // in the target's folder; empty: the target is deleted
   std::string OldName;  // in the target's folder; empty: no file stood there
   // The new file's identity: where no file stood, going back removes the file at the target's
@@ -42,6 +43,9 @@ struct JournalEntry {
 struct RunJournal {
   uint8_t Backup = 0;
   uint8_t Committed = 0;
+  // An older installer's journal ("sfxjrnl2"): Folder and Name are in the system's code page,
+  // as that installer read them. Written journals are always of the current form.
+  bool SystemCodePageNames = false;
   std::vector<JournalEntry> Entries;
   bool operator==(const RunJournal&) const = default;
 };

@@ -6,8 +6,9 @@
 
 #include "base/error.h"
 #include "base/function_ref.h"
-#include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
+#include "base/utf8_text.h"
+#include "base/wide_text_win32.h"
 #include "engine/contained_target_win32.h"
 #include "engine/file_actions_win32.h"
 #include "engine/file_failure_win32.h"
@@ -24,18 +25,21 @@ constexpr uint64_t kLargestJournal = 64u << 20;
 // Our names are ASCII (run_journal.h): each character is its own code unit.
 std::wstring Wide(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
-ContainedTarget JournalFile(const std::string& destination) {
-  return ContainedTarget(destination, WithTrailingBackslash(destination, SystemLeadBytes()) + std::string(kJournalName));
+ContainedTarget JournalFile(const std::wstring& destination) {
+  return ContainedTarget(destination, WithTrailingBackslash(destination) + Wide(kJournalName));
 }
 
 // The entry's target, found from the item's folder and name as the run found it, with its checks.
-ContainedTarget TargetOf(const std::string& destination, const JournalEntry& entry) {
-  return ContainedTarget(destination, ResolveContainedTargetPath(destination, entry.Folder, entry.Name));
+ContainedTarget TargetOf(const std::wstring& destination, const RunJournal& journal, const JournalEntry& entry) {
+  const auto name = [&](const std::string& text) {
+    return journal.SystemCodePageNames ? Widen(text, CP_ACP) : WideFromUtf8(text);
+  };
+  return ContainedTarget(destination, ResolveContainedTargetPath(destination, name(entry.Folder), name(entry.Name)));
 }
 
 // A file of ours named Name beside Target.
-ContainedTarget Beside(const std::string& destination, const ContainedTarget& target, const std::string& name) {
-  return ContainedTarget(destination, std::string(FolderOfPath(target.Path(), SystemLeadBytes())) + name);
+ContainedTarget Beside(const std::wstring& destination, const ContainedTarget& target, const std::string& name) {
+  return ContainedTarget(destination, std::wstring(FolderOfPath(target.Path())) + Wide(name));
 }
 
 // File opened to be moved or removed; nothing when it is missing.
@@ -76,7 +80,7 @@ bool Exists(const ContainedTarget& file) {
 
 }  // namespace
 
-void PutRunJournal(const std::string& destination, const RunJournal& journal) {
+void PutRunJournal(const std::wstring& destination, const RunJournal& journal) {
   const ContainedTarget file = JournalFile(destination);
   const std::vector<uint8_t> bytes = WriteRunJournal(journal);
   NewFileBeside written(file, "Cannot create file", file.Path());
@@ -88,7 +92,7 @@ void PutRunJournal(const std::string& destination, const RunJournal& journal) {
   MoveIntoPlace(file, written);
 }
 
-std::optional<RunJournal> FindRunJournal(const std::string& destination) {
+std::optional<RunJournal> FindRunJournal(const std::wstring& destination) {
   const ContainedTarget file = JournalFile(destination);
   DWORD error = 0;
   std::optional<OpenedFile> opened = file.Open(GENERIC_READ | SYNCHRONIZE, FILE_SHARE_READ, error);
@@ -106,7 +110,7 @@ std::optional<RunJournal> FindRunJournal(const std::string& destination) {
   return ReadRunJournal(bytes);
 }
 
-void RemoveRunJournal(const std::string& destination) { DeleteTarget(JournalFile(destination)); }
+void RemoveRunJournal(const std::wstring& destination) { DeleteTarget(JournalFile(destination)); }
 
 std::vector<std::optional<OpenedFile>> CommitRunJournal(const RunJournal& journal, const std::vector<CommitFiles>& files,
                                                         FunctionRef<void()> moved) {
@@ -152,9 +156,9 @@ namespace {
 // A change is in place when its target went aside (where one stood) and its new file came in;
 // a deletion, when its target went aside. A target that no longer passes its checks (a link put
 // at its name since) is not: the old version, which the run checked, goes back.
-bool InPlace(const std::string& destination, const JournalEntry& entry) {
+bool InPlace(const std::wstring& destination, const RunJournal& journal, const JournalEntry& entry) {
   try {
-    const ContainedTarget target = TargetOf(destination, entry);
+    const ContainedTarget target = TargetOf(destination, journal, entry);
     const bool new_in = entry.NewName.empty() ? !Exists(target)
                                               : !Exists(Beside(destination, target, entry.NewName)) && Exists(target);
     return new_in && (entry.OldName.empty() || Exists(Beside(destination, target, entry.OldName)));
@@ -176,8 +180,8 @@ bool PassesItsChecks(const ContainedTarget& target) {
 
 // Puts Entry's target back to its old version: its new file goes (or, where no file stood, what
 // came in), and the file moved aside comes back.
-void PutBack(const std::string& destination, const JournalEntry& entry) {
-  const ContainedTarget target = TargetOf(destination, entry);
+void PutBack(const std::wstring& destination, const RunJournal& journal, const JournalEntry& entry) {
+  const ContainedTarget target = TargetOf(destination, journal, entry);
   const bool had_old = !entry.OldName.empty();
   if (!entry.NewName.empty()) {
     const ContainedTarget fresh = Beside(destination, target, entry.NewName);
@@ -201,12 +205,12 @@ void PutBack(const std::string& destination, const JournalEntry& entry) {
 
 }  // namespace
 
-Settled SettleRunJournal(const std::string& destination, const RunJournal& journal) {
+Settled SettleRunJournal(const std::wstring& destination, const RunJournal& journal) {
   bool in_place = journal.Committed == 1;
   if (!in_place) {
     in_place = true;
     for (const JournalEntry& entry : journal.Entries) {
-      if (!InPlace(destination, entry)) {
+      if (!InPlace(destination, journal, entry)) {
         in_place = false;
         break;
       }
@@ -215,7 +219,7 @@ Settled SettleRunJournal(const std::string& destination, const RunJournal& journ
   if (in_place) {
     for (const JournalEntry& entry : journal.Entries) {
       if (entry.OldName.empty()) continue;
-      const ContainedTarget target = TargetOf(destination, entry);
+      const ContainedTarget target = TargetOf(destination, journal, entry);
       const ContainedTarget old = Beside(destination, target, entry.OldName);
       std::optional<OpenedFile> file = OpenToMove(old);
       if (!file) continue;  // done before
@@ -233,7 +237,7 @@ Settled SettleRunJournal(const std::string& destination, const RunJournal& journ
   std::optional<Error> first_failure;
   for (auto entry = journal.Entries.rbegin(); entry != journal.Entries.rend(); ++entry) {
     try {
-      PutBack(destination, *entry);
+      PutBack(destination, journal, *entry);
     } catch (const Error& failure) {
       if (!first_failure) first_failure = failure;
     }

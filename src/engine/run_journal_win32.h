@@ -15,13 +15,13 @@ namespace sfx {
 
 // Writes Journal into Destination as a new file of ours, flushed, and moves it over the
 // journal's name, so that the journal is there whole or not at all.
-void PutRunJournal(const std::string& destination, const RunJournal& journal);
+void PutRunJournal(const std::wstring& destination, const RunJournal& journal);
 
 // The journal in Destination; nothing when there is none. Raises its damage, or why it cannot
 // be read.
-std::optional<RunJournal> FindRunJournal(const std::string& destination);
+std::optional<RunJournal> FindRunJournal(const std::wstring& destination);
 
-void RemoveRunJournal(const std::string& destination);
+void RemoveRunJournal(const std::wstring& destination);
 
 // An entry's files in a commit: its target as the run checked it, and its new file, held open
 // (none for a deletion).
@@ -55,6 +55,6 @@ enum class Settled { NewVersion, OldVersion };
 // else they are removed. Otherwise every new file is removed and every old one moved back. The
 // journal stays; the caller removes it. Raises the first failure; settling again later goes on
 // from where it stopped.
-Settled SettleRunJournal(const std::string& destination, const RunJournal& journal);
+Settled SettleRunJournal(const std::wstring& destination, const RunJournal& journal);
 
 }  // namespace sfx

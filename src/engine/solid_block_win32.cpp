@@ -11,7 +11,7 @@
 #include "engine/content_checks_win32.h"
 #include "engine/content_hash_win32.h"
 #include "engine/handle_file_win32.h"
-#include "engine/target_path_win32.h"
+#include "engine/package_names_win32.h"
 #include "package/patch_data.h"
 
 namespace sfx {
@@ -67,8 +67,7 @@ void SolidBlocks::Decode(std::span<const uint8_t> data) {
 void SolidBlocks::ReadOldVersion(const BlockMember& member, std::span<uint8_t> part) {
   const TFileItem& item = update_.Items[member.Item];
   try {
-    const ContainedTarget target(update_.DefaultDir,
-                                 ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName));
+    const ContainedTarget target(destination_, ItemTargetPath(update_, destination_, item));
     DWORD error = 0;
     const std::optional<OpenedFile> file = target.Open(GENERIC_READ | SYNCHRONIZE, FILE_SHARE_READ, error);
     if (file && !file->IsFolder() && file->Size() == part.size()) {

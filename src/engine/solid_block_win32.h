@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "codec/block_data.h"
 #include "package/update_file.h"
@@ -15,7 +16,9 @@ namespace sfx {
 
 class SolidBlocks {
  public:
-  explicit SolidBlocks(const TUpdateFile& update) : update_(update) {}
+  // Destination: the folder the run updates.
+  SolidBlocks(const TUpdateFile& update, const std::wstring& destination)
+      : update_(update), destination_(destination) {}
   SolidBlocks(const SolidBlocks&) = delete;
   SolidBlocks& operator=(const SolidBlocks&) = delete;
 
@@ -38,6 +41,7 @@ class SolidBlocks {
   void ReadOldVersion(const BlockMember& member, std::span<uint8_t> part);
 
   const TUpdateFile& update_;
+  const std::wstring& destination_;
   const uint8_t* decoded_ = nullptr;  // the data of the block in the window, if any
   BlockData block_;
   std::unique_ptr<uint8_t[]> window_;

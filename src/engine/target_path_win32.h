@@ -11,12 +11,12 @@ namespace sfx {
 // every call of a lookup; nothing is cached.
 PathLookups SystemPathLookups();
 
-std::string ExpandPathMacros(std::string_view text);
-std::string ResolveTargetPath(std::string_view destination_folder, std::string_view path,
-                              std::string_view origin_name);
+std::wstring ExpandPathMacros(std::wstring_view text);
+std::wstring ResolveTargetPath(std::wstring_view destination_folder, std::wstring_view path,
+                               std::wstring_view origin_name);
 // The text rules, then the system's reading of the path: it must name something below the
 // destination, or (for an empty name) the destination itself, which is no file.
-std::string ResolveContainedTargetPath(std::string_view destination_folder, std::string_view path,
-                                       std::string_view origin_name);
+std::wstring ResolveContainedTargetPath(std::wstring_view destination_folder, std::wstring_view path,
+                                        std::wstring_view origin_name);
 
 }  // namespace sfx

@@ -13,9 +13,9 @@
 #include "base/error.h"
 #include "base/function_ref.h"
 #include "base/language.h"
-#include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/text.h"
+#include "base/utf8_text.h"
 #include "codec/item_refusal.h"
 #include "engine/byte_patch_win32.h"
 #include "engine/contained_target_win32.h"
@@ -28,12 +28,12 @@
 #include "engine/full_path_win32.h"
 #include "engine/leftovers_win32.h"
 #include "engine/new_file_beside_win32.h"
+#include "engine/package_names_win32.h"
 #include "engine/patched_copy_win32.h"
 #include "engine/rebuild_item_win32.h"
 #include "engine/replace_item_win32.h"
 #include "engine/resource_patch_win32.h"
 #include "engine/run_journal_win32.h"
-#include "engine/target_path_win32.h"
 #include "package/item_data.h"
 
 namespace sfx {
@@ -43,8 +43,8 @@ namespace {
 constexpr const char* kUnknownFailure = "Unknown failure";
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -107,8 +107,9 @@ struct PreparedItem {
 
 class UpdateRun {
  public:
-  UpdateRun(const TUpdateFile& update, RunDisplay& display, FunctionRef<void()> moved)
-      : update_(update), display_(display), moved_(moved) {}
+  UpdateRun(const TUpdateFile& update, const std::wstring& destination, RunDisplay& display,
+            FunctionRef<void()> moved)
+      : update_(update), destination_(destination), display_(display), moved_(moved) {}
 
   std::size_t Run() {
     const auto count = static_cast<int64_t>(update_.Items.size());
@@ -116,8 +117,8 @@ class UpdateRun {
     display_.LogLine({}, White);
     display_.PaintPageNow();
     display_.RefreshPage();
-    if (IsFolder(update_.DefaultDir)) {  // else the items say what is missing
-      lock_.emplace(update_.DefaultDir);
+    if (IsFolder(destination_)) {  // else the items say what is missing
+      lock_.emplace(destination_);
       // Before anything else: a run that was cut short here leaves its journal, and nothing may
       // be changed until every file of it is at one version again.
       SettleInterruptedRun();
@@ -162,7 +163,7 @@ class UpdateRun {
 
   void Heading(const MixedText& start, const TFileItem& item, int32_t index) {
     display_.LogText(start, White);
-    display_.LogText(MixedText::System(Trim(item.OriginName)), Lilac);
+    display_.LogText(MixedText::System(Utf8(PackageName(update_, Trim(item.OriginName)))), Lilac);
     display_.LogText(MixedText::Ui("]  ...  "), White);
     display_.SetProgress(index);
     display_.RefreshPage();
@@ -202,11 +203,11 @@ class UpdateRun {
   // size and the version the item was made for. Done: the target already is the item's result
   // (logged). Failed: logged.
   Verdict Check(const TFileItem& item, std::optional<ContainedTarget>& contained, bool& exists) {
-    std::string& target = target_path_;
+    std::wstring& target = target_path_;
     target.clear();
     if (auto refused = FailureOf([&] {
-          target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
-          contained.emplace(update_.DefaultDir, target);
+          target = ItemTargetPath(update_, destination_, item);
+          contained.emplace(destination_, target);
         })) {
       Skip(*refused);
       return Verdict::Failed;
@@ -226,7 +227,7 @@ class UpdateRun {
     }
     if (!exists && (!DoesNotCheckExistence(item.Action) || item.CheckSize == 1 || contained->NamesAFolder())) {
       display_.LogLine(Pick("не найден в "_cp1251, "not found in ") +
-                           MixedText::System(FolderOfPath(target, SystemLeadBytes())),
+                           MixedText::System(Utf8(FolderOfPath(target))),
                        Red);
       return Verdict::Failed;
     }
@@ -262,10 +263,10 @@ class UpdateRun {
   }
 
   void SettleInterruptedRun() {
-    std::optional<RunJournal> journal = FindRunJournal(update_.DefaultDir);
+    std::optional<RunJournal> journal = FindRunJournal(destination_);
     if (!journal) return;
-    const Settled settled = SettleRunJournal(update_.DefaultDir, *journal);
-    RemoveRunJournal(update_.DefaultDir);
+    const Settled settled = SettleRunJournal(destination_, *journal);
+    RemoveRunJournal(destination_);
     display_.LogLine(settled == Settled::NewVersion
                          ? Pick("Прерванное обновление завершено: все его файлы новой версии."_cp1251,
                                 "An update that was cut short has been completed: all its files are at the new version.")
@@ -277,22 +278,21 @@ class UpdateRun {
 
   // In the folders of the items, the files of ours that a run ended by force left behind.
   void RemoveLeftovers() {
-    std::vector<std::string> folders;
+    std::vector<std::wstring> folders;
     for (const TFileItem& item : update_.Items) {
       try {
-        const std::string target = ResolveContainedTargetPath(update_.DefaultDir, item.Path, item.OriginName);
-        folders.emplace_back(FolderOfPath(target, SystemLeadBytes()));
+        folders.emplace_back(FolderOfPath(ItemTargetPath(update_, destination_, item)));
       } catch (const Error&) {
         // The item says so itself when its turn comes.
       }
     }
     std::sort(folders.begin(), folders.end());
     folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const std::string& folder : folders) {
-      sfx::RemoveLeftovers(update_.DefaultDir, folder, [&](const std::string& path) {
+    for (const std::wstring& folder : folders) {
+      sfx::RemoveLeftovers(destination_, folder, [&](const std::wstring& path) {
         display_.LogLine(Pick("Удалён файл, оставленный прерванным обновлением: "_cp1251,
                               "Removed a file left by an update that was cut short: ") +
-                             MixedText::System(path),
+                             MixedText::System(Utf8(path)),
                          White);
       });
     }
@@ -417,7 +417,8 @@ class UpdateRun {
     std::vector<CommitFiles> files;
     for (PreparedItem& item : prepared) {
       if (!item.File && !item.Deletes) continue;
-      JournalEntry entry{.Folder = item.Item->Path, .Name = item.Item->OriginName};
+      JournalEntry entry{.Folder = Utf8(PackageName(update_, item.Item->Path)),
+                         .Name = Utf8(PackageName(update_, item.Item->OriginName))};
       if (item.File) {
         entry.NewName = Narrow(NameOf(item.File->Path()));
         entry.NewIndex = item.File->Identity().Index;
@@ -427,7 +428,7 @@ class UpdateRun {
       journal.Entries.push_back(std::move(entry));
       files.push_back({.Target = &*item.Target, .File = item.File.get()});
     }
-    const std::string& destination = update_.DefaultDir;
+    const std::wstring& destination = destination_;
     PutRunJournal(destination, journal);
     std::vector<std::optional<OpenedFile>> old;
     try {
@@ -539,7 +540,7 @@ class UpdateRun {
       const MixedText holder = holders.empty() ? Pick("другой программой"_cp1251, "another program")
                                                : Pick("программой "_cp1251, "") + MixedText::System(holders);
       if (!target_path_.empty() &&
-          display_.AskToRetry(Pick("Файл \""_cp1251, "The file \"") + MixedText::System(FullPathName(target_path_)) +
+          display_.AskToRetry(Pick("Файл \""_cp1251, "The file \"") + MixedText::System(FullPathForMessages(target_path_)) +
                               Pick("\" занят "_cp1251, "\" is in use by ") + holder +
                               Pick(".\r\nЗакройте её и нажмите «Повтор»."_cp1251,
                                    ".\r\nClose that program, then click Retry."))) {
@@ -563,23 +564,25 @@ class UpdateRun {
   }
 
   const TUpdateFile& update_;
+  const std::wstring destination_;
   RunDisplay& display_;
   const FunctionRef<void()> moved_;
   std::optional<DestinationLock> lock_;
-  SolidBlocks blocks_{update_};
+  SolidBlocks blocks_{update_, destination_};
   FileIdentities backed_up_;
   FileIdentities written_;  // files that this run wrote: shortcuts among them may be opened
   FileIdentities changed_;  // targets that an all-or-nothing run changes
   bool hinted_elevation_ = false;
-  std::string target_path_;  // the current item's target, once resolved
+  std::wstring target_path_;  // the current item's target, once resolved
   bool retry_ = false;       // the user asked to try the current item again
   bool journal_left_ = false;  // a failed commit could not be undone: the journal stays
 };
 
 }  // namespace
 
-std::size_t RunUpdate(const TUpdateFile& update, RunDisplay& display, FunctionRef<void()> moved) {
-  return UpdateRun(update, display, moved).Run();
+std::size_t RunUpdate(const TUpdateFile& update, const std::wstring& destination, RunDisplay& display,
+                      FunctionRef<void()> moved) {
+  return UpdateRun(update, destination, display, moved).Run();
 }
 
 }  // namespace sfx

@@ -6,8 +6,8 @@
 //   /BACKUP       back up every file before it changes; /BACKUP=0 no backups (with /S)
 //   /LOG=FILE     the update log as UTF-8 text, written line by line as the run goes
 //   /?            the usage in a box
-// Switches are matched without regard to the case of their ASCII letters. Arguments are bytes
-// in the system code page.
+// Switches are matched without regard to the case of their ASCII letters. Arguments are UTF-8,
+// read from the wide command line, so that a folder of any name can be given.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,9 +35,8 @@ struct CommandLine {
 // Splits a command line into its arguments, the program's name first. Blanks (space, tab)
 // separate arguments outside double quotes; a double quote opens or closes a quoted stretch
 // and is dropped. A backslash is an ordinary character, so a quoted folder may end with one
-// ("/D=C:\Program Files\"), and a backslash that is the second byte of a double-byte
-// character changes nothing. Quotes, spaces and tabs are never such second bytes, so no
-// character is cut.
+// ("/D=C:\Program Files\"). Quotes, spaces and tabs are never part of a longer UTF-8
+// sequence, so no character is cut.
 std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // The arguments as they were given: Line after the program's name (read as SplitCommandLine

@@ -19,6 +19,7 @@
 #include "base/process_exit_win32.h"
 #include "base/program_folder_win32.h"
 #include "base/system_library_win32.h"
+#include "base/utf8_text.h"
 #include "flow/command_line.h"
 #include "flow/command_texts.h"
 #include "flow/fallback_log_win32.h"
@@ -54,7 +55,7 @@ using RunLogFileSlot = std::optional<sfx::RunLogFile>;
 void RestrictDllSearchToSystemFolder() {
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
   const auto set_default =
-      sfx::FunctionOf<SetDefaultDllDirectoriesFn>(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+      sfx::FunctionOf<SetDefaultDllDirectoriesFn>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
   if (set_default != nullptr) set_default(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
@@ -114,7 +115,7 @@ class StartReport {
 }
 
 sfx::CommandLine ReadCommandLine() {
-  const std::vector<std::string> arguments = sfx::SplitCommandLine(GetCommandLineA());
+  const std::vector<std::string> arguments = sfx::SplitCommandLine(sfx::Utf8(GetCommandLineW()));
   if (arguments.empty()) return {};
   return sfx::ParseArguments(std::span(arguments).subspan(1));
 }
@@ -126,7 +127,7 @@ RunLogFileSlot OpenLog(const sfx::CommandLine& line, std::string& failure) {
   RunLogFileSlot log;
   if (!line.LogFile) return log;
   try {
-    log.emplace(*line.LogFile);
+    log.emplace(sfx::WideFromUtf8(*line.LogFile));
   } catch (const std::exception& error) {
     failure = sfx::MessageOf(error);
     if (line.Silent) log = sfx::OpenFallbackLog();
@@ -143,7 +144,7 @@ LoadedPackage LoadPackage(const StartReport& report) {
   try {
     // The resource stays mapped with the image for the whole run: the items' data is read
     // there, never copied.
-    const std::span<const uint8_t> bytes = sfx::ModuleRcData(GetModuleHandleA(nullptr), sfx::kPackageResourceName);
+    const std::span<const uint8_t> bytes = sfx::ModuleRcData(GetModuleHandleW(nullptr), sfx::kPackageResourceName);
     sfx::ByteReader stream(bytes);
     auto update = std::make_unique<sfx::TUpdateFile>();
     update->LoadFromStream(stream);
@@ -178,7 +179,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // With pages the destination is settled only when the setup page is confirmed, after these
   // lines: they name the folder the page offers, and the run's own lines name the folder of
   // every item that is not found there.
-  log_frame.Begin(update.get(), sfx::StartingDestination(*update, line));
+  const std::wstring destination = sfx::StartingDestination(*update, line);
+  log_frame.Begin(update.get(), sfx::Utf8(destination));
   // The arguments are judged once the package has chosen the language of the answer.
   if (line.BadArgument) {
     const std::string repeated =
@@ -207,9 +209,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     exit_code = sfx::RunSilently(*update, line, log_file);
   } else {
     // The setup page offers the folder given, still to be confirmed there.
-    if (line.Destination) update->DefaultDir = *line.Destination;
     try {
-      exit_code = sfx::RunPageFlow(*update, log_file);
+      exit_code = sfx::RunPageFlow(*update, destination, log_file);
     } catch (const std::exception& failure) {
       // A page that could not be built before the run: the user learns why, as with a package
       // that cannot be read.

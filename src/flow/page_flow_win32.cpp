@@ -83,11 +83,12 @@ unsigned RunProgressStep(const TUpdateFile& update, const UpdateRunner& run, Run
   return kExitNormal;
 }
 
-unsigned RunPageFlow(TUpdateFile& update, RunLogFile* log) {
+unsigned RunPageFlow(TUpdateFile& update, std::wstring destination, RunLogFile* log) {
   if (!Trim(update.DocumentText).empty() && DocumentStep(update) != 0) ExitNow(kExitDocumentNotPassed);
-  if (RunSetupPage(update) != 1) ExitNow(kExitSetupLeft);
+  if (RunSetupPage(update, destination) != 1) ExitNow(kExitSetupLeft);
   const std::function<void()> stop = CommitStopFromEnvironment();
-  return RunProgressStep(update, [&](const TUpdateFile& run, RunDisplay& display) { RunUpdate(run, display, stop); }, log);
+  return RunProgressStep(
+      update, [&](const TUpdateFile& run, RunDisplay& display) { RunUpdate(run, destination, display, stop); }, log);
 }
 
 }  // namespace sfx

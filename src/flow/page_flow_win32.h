@@ -16,11 +16,12 @@ inline constexpr unsigned kExitNormal = 0;
 inline constexpr unsigned kExitDocumentNotPassed = 2;
 inline constexpr unsigned kExitSetupLeft = 5;
 
-// Leads the user through the pages and has the update applied. Leaving the document page or
-// the setup page ends the process at once (exit codes 2 and 5); otherwise returns the exit
-// code of the normal end once the progress page has been closed. A page that cannot be built
-// before the run raises Error. Log (may be null) gets the log's lines as the run writes them.
-unsigned RunPageFlow(TUpdateFile& update, RunLogFile* log = nullptr);
+// Leads the user through the pages, the setup page offering Destination, and has the update
+// applied to the folder chosen there. Leaving the document page or the setup page ends the
+// process at once (exit codes 2 and 5); otherwise returns the exit code of the normal end once
+// the progress page has been closed. A page that cannot be built before the run raises Error.
+// Log (may be null) gets the log's lines as the run writes them.
+unsigned RunPageFlow(TUpdateFile& update, std::wstring destination, RunLogFile* log = nullptr);
 
 // The update run as the progress step calls it (RunUpdate; tests give it runs of their own).
 using UpdateRunner = std::function<void(const TUpdateFile&, RunDisplay&)>;

@@ -28,13 +28,13 @@ struct WindowsVersion {
   unsigned Build = 0;
 };
 
-// What the opening lines tell. Texts in the system code page unless said otherwise.
+// What the opening lines tell.
 struct LogStart {
-  std::string Installer;                   // the file name, without its folder
-  std::string Version;                     // empty: the installer carries none
+  std::string Installer;                   // the file name, without its folder (UTF-8)
+  std::string Version;                     // UTF-8; empty: the installer carries none
   std::optional<std::string> Product;      // interface code page; none when the package cannot be read
-  std::optional<std::string> Destination;  // none when the package cannot be read
-  std::string Arguments;                   // as given, after the program's name
+  std::optional<std::string> Destination;  // UTF-8; none when the package cannot be read
+  std::string Arguments;                   // as given, after the program's name (UTF-8)
   WindowsVersion Windows;
   unsigned CodePage = 0;  // the system's ANSI code page
   LogTime Started;

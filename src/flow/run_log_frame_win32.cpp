@@ -4,14 +4,12 @@
 
 #include <vector>
 
-#include "base/lead_bytes_win32.h"
 #include "base/path_text.h"
 #include "base/program_folder_win32.h"
 #include "base/system_library_win32.h"
-#include "base/text.h"
+#include "base/utf8_text.h"
 #include "flow/command_line.h"
 #include "flow/run_log_frame.h"
-#include "ui/display_text_win32.h"
 
 namespace sfx {
 namespace {
@@ -43,7 +41,7 @@ class VersionLibrary {
       wchar_t key[64];
       wsprintfW(key, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation[0], translation[1]);
       if (query_(data.data(), key, &value, &length) && length > 1) {
-        return Narrow(std::wstring_view(static_cast<const wchar_t*>(value), length - 1), CP_ACP);
+        return Utf8(std::wstring_view(static_cast<const wchar_t*>(value), length - 1));
       }
     }
     if (query_(data.data(), L"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
@@ -51,7 +49,7 @@ class VersionLibrary {
       wchar_t text[32];
       wsprintfW(text, L"%u.%u.%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
                 HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
-      return Narrow(text, CP_ACP);
+      return Utf8(text);
     }
     return {};
   }
@@ -62,14 +60,6 @@ class VersionLibrary {
   decltype(&GetFileVersionInfoW) info_;
   decltype(&VerQueryValueW) query_;
 };
-
-std::wstring OwnWidePath() {
-  for (DWORD size = MAX_PATH;; size *= 2) {
-    std::wstring buffer(size, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
-    if (length < size) return buffer.substr(0, length);
-  }
-}
 
 // The version the system reports, not the one it shows a program that declares no support for
 // it (GetVersionEx stops at 6.2 then).
@@ -96,17 +86,17 @@ void WriteLines(RunLogFile& log, const std::vector<MixedText>& lines) {
 }  // namespace
 
 std::string OwnFileName() {
-  const std::string path = ModuleFileName();
-  return path.substr(FolderOfPath(path, SystemLeadBytes()).size());
+  const std::wstring path = ModuleFileName();
+  return Utf8(std::wstring_view(path).substr(FolderOfPath(path).size()));
 }
 
 void WriteLogHeader(RunLogFile& log, const TUpdateFile* update, const std::optional<std::string>& destination) {
   LogStart start;
   start.Installer = OwnFileName();
-  start.Version = VersionLibrary().ProductVersion(OwnWidePath());
+  start.Version = VersionLibrary().ProductVersion(ModuleFileName());
   if (update != nullptr) start.Product = update->ProjectName;
   start.Destination = destination;
-  start.Arguments = std::string(ArgumentsText(GetCommandLineA()));
+  start.Arguments = std::string(ArgumentsText(Utf8(GetCommandLineW())));
   start.Windows = RunningWindows();
   start.CodePage = GetACP();
   start.Started = LocalTimeNow();

@@ -9,10 +9,10 @@
 
 namespace sfx {
 
-// The installer's own file name, without its folder.
+// The installer's own file name, without its folder, in UTF-8.
 std::string OwnFileName();
 
-// Update and Destination are null while the package cannot be read.
+// Update and Destination (UTF-8) are null while the package cannot be read.
 void WriteLogHeader(RunLogFile& log, const TUpdateFile* update, const std::optional<std::string>& destination);
 
 void WriteLogFooter(RunLogFile& log, unsigned exit_code);

@@ -13,7 +13,7 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-RunLogFile::RunLogFile(const std::string& path)
+RunLogFile::RunLogFile(const std::wstring& path)
     // The folder may be one that others can write, with a link planted at the log's name.
     : file_(CreateOwnFile(path, GENERIC_WRITE, FILE_SHARE_READ, 0, "Cannot open file")) {
   Write(kUtf8ByteOrderMark);

@@ -17,7 +17,7 @@ class RunLogFile {
   // and writes the UTF-8 byte order mark, so that Windows tools read the text as UTF-8. Others
   // may read it while the run writes. Raises Error naming the file and the system's reason
   // when it cannot be created.
-  explicit RunLogFile(const std::string& path);
+  explicit RunLogFile(const std::wstring& path);
 
   // Writes Line (UTF-8) and CR LF straight through to the file. A log that cannot be written
   // (a full disk) must not stop an update that can: failures are ignored.
@@ -30,8 +30,8 @@ class RunLogFile {
   UniqueHandle file_;
 };
 
-// Text as UTF-8: each piece read in its own code page (interface texts in the interface
-// language's, system texts in the system's).
+// Text as UTF-8: each piece read in its own encoding (interface texts in the interface
+// language's code page, system texts already UTF-8).
 std::string ToUtf8(const MixedText& text);
 
 // A run display that also writes every complete log line to a log file. Screen (may be null:

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "base/utf8_text.h"
 #include "engine/full_path_win32.h"
 #include "engine/update_run_win32.h"
 #include "flow/command_texts.h"
@@ -24,8 +25,8 @@ void Report(RunLogFile* log, const MixedText& line) {
 
 }  // namespace
 
-std::string StartingDestination(const TUpdateFile& update, const CommandLine& line) {
-  return line.Destination ? *line.Destination : InitialDestination(update);
+std::wstring StartingDestination(const TUpdateFile& update, const CommandLine& line) {
+  return line.Destination ? WideFromUtf8(*line.Destination) : InitialDestination(update);
 }
 
 unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* log) {
@@ -41,19 +42,19 @@ unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* l
       return kExitDocumentNotPassed;
     }
   }
-  const std::string destination = StartingDestination(update, line);
-  if (!IsExistingFolder(destination)) {
-    Report(log, MixedText::Ui(MissingDestinationText()) + MixedText::System(destination));
+  const std::wstring given = StartingDestination(update, line);
+  if (!IsExistingFolder(given)) {
+    Report(log, MixedText::Ui(MissingDestinationText()) + MixedText::System(Utf8(given)));
     return kExitSetupLeft;
   }
-  // As the setup page stores it: a relative folder would otherwise resolve against whatever
+  // As the setup page takes it: a relative folder would otherwise resolve against whatever
   // folder the program started in.
-  update.DefaultDir = FullPathName(destination);
+  const std::wstring destination = FullPathName(given);
   if (line.Backup) update.Backup = *line.Backup;
 
   LoggedDisplay display(nullptr, log);
   try {
-    const std::size_t not_updated = RunUpdate(update, display, CommitStopFromEnvironment());
+    const std::size_t not_updated = RunUpdate(update, destination, display, CommitStopFromEnvironment());
     if (not_updated == kRunChangedNothing) return kExitNothingChanged;
     return not_updated == 0 ? kExitNormal : kExitItemsNotUpdated;
   } catch (const std::exception& failure) {

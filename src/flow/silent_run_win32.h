@@ -21,7 +21,7 @@ inline constexpr unsigned kExitNothingChanged = 6;
 
 // The destination a run starts with: the folder given, else the package's as the setup page
 // offers it.
-std::string StartingDestination(const TUpdateFile& update, const CommandLine& line);
+std::wstring StartingDestination(const TUpdateFile& update, const CommandLine& line);
 
 // Returns the exit code. Log may be null.
 unsigned RunSilently(TUpdateFile& update, const CommandLine& line, RunLogFile* log);

@@ -9,12 +9,12 @@
 namespace sfx {
 namespace {
 
-std::string LockName(std::span<const uint8_t> package) {
+std::wstring LockName(std::span<const uint8_t> package) {
   // In the session's own namespace: a name in the global one any local user could create first,
   // and so stop every installer on the machine. Copies in other sessions meet at the
   // destination's lock instead (engine/destination_lock_win32.h), which only those who can
   // write the destination can take.
-  std::string name = "Local\\sfxpatch-";
+  std::wstring name = L"Local\\sfxpatch-";
   // The package's length, its start (the settings and the first items) and its end tell
   // packages apart; reading the whole of a large package here would bring every page of it in
   // before the first page of the installer shows.
@@ -27,14 +27,14 @@ std::string LockName(std::span<const uint8_t> package) {
     hash = Fnv1a64(package.first(kPart), hash);
     hash = Fnv1a64(package.last(kPart), hash);
   }
-  for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
   return name;
 }
 
 }  // namespace
 
 std::optional<SingleInstance> SingleInstance::Take(std::span<const uint8_t> package) {
-  UniqueHandle mutex(CreateMutexA(nullptr, FALSE, LockName(package).c_str()));
+  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, LockName(package).c_str()));
   const DWORD error = GetLastError();
   if (mutex) {
     if (error == ERROR_ALREADY_EXISTS) return std::nullopt;

@@ -7,7 +7,9 @@
 namespace sfx {
 
 std::span<const uint8_t> ModuleRcData(HMODULE module, const char* name) {
-  HRSRC info = FindResourceA(module, name, MAKEINTRESOURCEA(10));  // RT_RCDATA
+  // Resource names are ASCII: each letter is its own wide character.
+  const std::wstring wide(name, name + std::char_traits<char>::length(name));
+  HRSRC info = FindResourceW(module, wide.c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
   HGLOBAL loaded = info ? LoadResource(module, info) : nullptr;
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (data == nullptr) throw Error("Resource " + std::string(name) + " not found");

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "base/language.h"
 #include "base/text.h"
 #include "codec/damaged_data.h"
 #include "codec/lzma_data.h"
@@ -19,6 +20,10 @@ constexpr const char* kItemSectionPrefix = "UpdateItem";
 // A table larger than this is no table sfxpack writes (some hundred thousand items), and it
 // is refused before any memory is taken for it; so is a compressed setting.
 constexpr int32_t kLargestItemTable = 64 << 20;
+
+constexpr uint32_t kCyrillicCodePage = 1251;
+constexpr uint32_t kWesternCodePage = 1252;
+constexpr uint32_t kUtf8CodePage = 65001;
 
 // A setting that sfxpack stores compressed where that makes it smaller: the blob Key holds
 // the compressed bytes (as item data is compressed) and the integer Key + "Size" the size they
@@ -137,6 +142,12 @@ void TUpdateFile::Clear() {
   WebAddress.clear();
   WebLabelHidden = 0;
   AllOrNothing = 0;
+  NamesUtf8 = 0;
+}
+
+uint32_t TUpdateFile::NamesCodePage() const {
+  if (NamesUtf8 == 1) return kUtf8CodePage;
+  return Language == kEnglish ? kWesternCodePage : kCyrillicCodePage;
 }
 
 void TUpdateFile::LoadFromStream(ByteReader& stream) {
@@ -168,6 +179,7 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   WebAddress = ini.ReadString("WebAddress");
   WebLabelHidden = ini.ReadBool("WebLabelHidden");
   AllOrNothing = ini.ReadBool("AllOrNothing");
+  NamesUtf8 = ini.ReadBool("NamesUtf8");
   const int32_t file_count = ini.ReadInteger("FileCount");
 
   if (!ini.ValueExists(kSettingsSection, "ItemTable")) {

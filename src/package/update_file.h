@@ -69,6 +69,13 @@ class TUpdateFile {
   // 1: every item is made ready and checked before any file changes, and then all change
   // together or none (engine/update_run_win32.h); else each item on its own, as it comes.
   uint8_t AllOrNothing = 0;
+  // 1: the names (items' OriginName, UpdateName and Path, and DefaultDir) are UTF-8; else they
+  // are in the code page of the package's language (NamesCodePage).
+  uint8_t NamesUtf8 = 0;
+
+  // The code page of the names: UTF-8 (65001) when NamesUtf8 says so, else 1252 for an English
+  // package and 1251 for every other, as the interface language reads Language.
+  uint32_t NamesCodePage() const;
 
   // Clears, then fills the description from a container file. Fails with the container's
   // messages, "Out of memory", or "Invalid package: DataSize of UpdateItem<i> exceeds its

@@ -9,7 +9,6 @@
 
 #include "base/cp1251.h"
 #include "base/language.h"
-#include "base/lead_bytes_win32.h"
 #include "ui/application_win32.h"
 #include "ui/default_captions.h"
 #include "ui/dialog_caption.h"
@@ -50,16 +49,6 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM, LPARAM data) {
   return 0;
 }
 
-// Why a folder chosen in the browser is not taken: its path has no exact form in the system's
-// code page, in which the program names every file.
-std::string FolderNotInCodePageText() {
-  return PickText(
-      "Имя папки содержит символы, которых нет в языке программ, не поддерживающих Юникод !\r\n"
-      "Выберите другую папку."_cp1251,
-      "The folder name contains characters that are not in the system's language for non-Unicode programs !\r\n"
-      "Please choose another folder.");
-}
-
 }  // namespace
 
 bool ConfirmBox(std::string_view text, std::string_view caption) {
@@ -79,11 +68,9 @@ void ErrorBox(const MixedText& text, std::string_view caption) {
   ShowMessageBox(text, shown, kErrorBoxStyle);
 }
 
-std::string ChooseFolder(std::string_view initial_folder, std::string_view title) {
+std::wstring ChooseFolder(std::wstring_view initial_folder, std::string_view title) {
   std::wstring shown_title = ToDisplayText(DialogCaption(FolderCaptionIndex, kFolderCaption, title));
-  // Paths are not interface texts: they are read in the system's code page.
-  LeadBytes lead_bytes = SystemLeadBytes();
-  std::wstring initial = Widen(NormaliseInitialFolder(initial_folder, lead_bytes), CP_ACP);
+  std::wstring initial = NormaliseInitialFolder(initial_folder);
   wchar_t display_name[MAX_PATH + 1] = {};
 
   ComScope com;
@@ -100,14 +87,7 @@ std::string ChooseFolder(std::string_view initial_folder, std::string_view title
 
   wchar_t path[MAX_PATH + 1] = {};
   if (!SHGetPathFromIDListW(chosen.get(), path)) return {};
-  // A look-alike in place of a character would make the destination another folder than the
-  // one the user picked (a full-width "x\..", read as "x\..", is the folder above).
-  std::optional<std::string> exact = NarrowExactly(path, CP_ACP);
-  if (!exact) {
-    ErrorBox(FolderNotInCodePageText(), "");
-    return {};
-  }
-  return ChosenFolderResult(*exact, lead_bytes);
+  return ChosenFolderResult(path);
 }
 
 }  // namespace sfx

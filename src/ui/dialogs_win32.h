@@ -20,9 +20,7 @@ void ErrorBox(std::string_view text, std::string_view caption);
 void ErrorBox(const MixedText& text, std::string_view caption);
 
 // The shell's folder browser, owned by the page on screen, with Initial preselected. The chosen
-// folder ends with one backslash; the empty text means the user cancelled, or chose a folder
-// whose path has no exact form in the system's ANSI code page, which an error box then
-// reports. Folders are paths in that code page.
-std::string ChooseFolder(std::string_view initial_folder, std::string_view title);
+// folder ends with one backslash; the empty text means the user cancelled.
+std::wstring ChooseFolder(std::wstring_view initial_folder, std::string_view title);
 
 }  // namespace sfx

@@ -4,16 +4,16 @@
 
 namespace sfx {
 
-std::string NormaliseInitialFolder(std::string_view folder, const LeadBytes& lead_bytes) {
-  std::string_view rest = folder;
-  if (EndsWithBackslash(rest, lead_bytes)) rest.remove_suffix(1);
+std::wstring NormaliseInitialFolder(std::wstring_view folder) {
+  std::wstring_view rest = folder;
+  if (EndsWithBackslash(rest)) rest.remove_suffix(1);
   // a bare drive keeps its root
-  if (LastCharacter(rest, lead_bytes) == ":") return WithTrailingBackslash(folder, lead_bytes);
-  return std::string(rest);
+  if (rest.ends_with(L':')) return WithTrailingBackslash(folder);
+  return std::wstring(rest);
 }
 
-std::string ChosenFolderResult(std::string_view path, const LeadBytes& lead_bytes) {
-  return path.empty() ? std::string() : WithTrailingBackslash(path, lead_bytes);
+std::wstring ChosenFolderResult(std::wstring_view path) {
+  return path.empty() ? std::wstring() : WithTrailingBackslash(path);
 }
 
 }  // namespace sfx

@@ -11,6 +11,8 @@
 
 #include "authoring/pe/pe_embed.h"
 #include "authoring/platform/file_io.h"
+#include "base/utf8_text.h"
+#include "base/wide_text_win32.h"
 
 namespace sfx::test {
 namespace {
@@ -82,6 +84,8 @@ std::string TestFolder() {
 
 std::string SiblingPath(const std::string& name) { return TestFolder() + name; }
 
+std::wstring Wide(std::string_view path) { return Widen(path, CP_ACP); }
+
 TempFolder::TempFolder() {
   char base[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, base);
@@ -135,6 +139,24 @@ void RemoveFolderTree(const std::string& folder) {
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) { WriteWholeFile(path, bytes); }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) { return ReadWholeFile(path); }
+
+void WriteFileBytes(const std::wstring& path, std::span<const uint8_t> bytes) {
+  const HANDLE opened = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + Utf8(path));
+  const UniqueHandle file(opened);
+  DWORD written = 0;
+  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size()) {
+    throw std::runtime_error("cannot write " + Utf8(path));
+  }
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
+  const HANDLE opened = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + Utf8(path));
+  const UniqueHandle file(opened);
+  return ContentOf(file.get());
+}
 
 std::vector<uint8_t> ContentOf(HANDLE file) {
   std::vector<uint8_t> bytes;
@@ -191,12 +213,14 @@ DialogInfo ReadDialog(HWND dialog) {
   return info;
 }
 
-Program::Program(const std::string& exe, const std::string& arguments) {
-  std::string command = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-  STARTUPINFOA startup{};
+Program::Program(const std::string& exe, const std::string& arguments) : Program(exe, Wide(arguments)) {}
+
+Program::Program(const std::string& exe, const std::wstring& arguments) {
+  std::wstring command = L"\"" + Wide(exe) + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  std::string folder = exe.substr(0, exe.find_last_of('\\') + 1);
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  const std::wstring folder = Wide(exe.substr(0, exe.find_last_of('\\') + 1));
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info_)) {
     throw std::runtime_error("cannot start " + exe + ", error " + std::to_string(GetLastError()));
   }

@@ -18,6 +18,10 @@ namespace sfx::test {
 // The folder of the running test program, ending with a backslash. The stub, sfxpack and the
 // fixtures are built beside it.
 std::string TestFolder();
+
+// A path of the tests (in the system's code page, as the ANSI calls here take it) as the
+// installer's wide calls take it.
+std::wstring Wide(std::string_view path);
 std::string SiblingPath(const std::string& name);
 
 // A fresh, empty folder under the system's temporary folder, removed with its contents.
@@ -46,6 +50,9 @@ void RemoveFolderTree(const std::string& folder);
 
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// The same at a path of any letters.
+void WriteFileBytes(const std::wstring& path, std::span<const uint8_t> bytes);
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path);
 // The whole content of an open file, read through its handle from its start.
 std::vector<uint8_t> ContentOf(HANDLE file);
 
@@ -72,6 +79,8 @@ DialogInfo ReadDialog(HWND dialog);
 class Program {
  public:
   explicit Program(const std::string& exe, const std::string& arguments = "");
+  // Arguments of any letters, as the wide command line carries them.
+  Program(const std::string& exe, const std::wstring& arguments);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;

@@ -42,6 +42,7 @@ std::string InstallerFixture::BuildInstaller() {
 }
 
 Program InstallerFixture::Start(const std::string& arguments) { return Program(BuildInstaller(), arguments); }
+Program InstallerFixture::Start(const std::wstring& arguments) { return Program(BuildInstaller(), arguments); }
 
 std::wstring InstallerFixture::RunToTheEnd(Program& program, DWORD timeout_ms) {
   HWND setup = program.WaitForWindowTitled(kInstallerCaption);

@@ -35,6 +35,7 @@ class InstallerFixture : public ::testing::Test {
   std::string BuildInstaller();
   // Builds the installer for update_ and starts it with Arguments; the caller drives it.
   Program Start(const std::string& arguments = "");
+  Program Start(const std::wstring& arguments);
 
   // From the setup page to the closed progress page: ticks the backup box when backup_ is set,
   // starts the update, waits for the run to end, reads the log, closes the page and expects

@@ -32,10 +32,12 @@ class UpdateRunFixture : public ::testing::Test {
     return update_.Items.emplace_back(std::move(item));
   }
   // Runs the update; the transcript (see RecordingRunDisplay), with the pieces kept in pieces_.
-  std::string Run() {
+  // The destination is the folder that the package offers, as the setup page hands it on.
+  std::string Run() { return RunIn(Wide(update_.DefaultDir)); }
+  std::string RunIn(const std::wstring& destination) {
     RecordingRunDisplay display;
     display.answer = answer_;
-    RunUpdate(update_, display);
+    RunUpdate(update_, destination, display);
     pieces_ = display.pieces;
     return display.transcript;
   }

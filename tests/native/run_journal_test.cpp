@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/fnv1a.h"
 #include "engine/run_journal.h"
 
 namespace sfx {
@@ -47,6 +48,20 @@ TEST(RunJournal, AJournalThatDoesNotHoldTogetherIsRefused) {
       EXPECT_EQ(error.Message(), damaged) << why;
     }
   }
+}
+
+// A journal left by an older installer, whose names are in the system's code page, is read and
+// marked so; what is written is always of the current form.
+TEST(RunJournal, AnOlderInstallersJournalIsRead) {
+  std::vector<uint8_t> bytes = WriteRunJournal(kJournal);
+  EXPECT_FALSE(ReadRunJournal(bytes).SystemCodePageNames);
+  bytes[7] = '2';
+  bytes.resize(bytes.size() - 8);
+  const uint64_t checksum = Fnv1a64(bytes);
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
+  RunJournal older = kJournal;
+  older.SystemCodePageNames = true;
+  EXPECT_EQ(ReadRunJournal(bytes), older);
 }
 
 // The journal lies in a folder that others may write: its new and old files must be names of

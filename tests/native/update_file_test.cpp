@@ -122,6 +122,25 @@ TEST(UpdateFile, SettingsOfAnotherTypeGiveTheirDefaults) {
   EXPECT_EQ(update.Backup, 0);
 }
 
+// Names are read in the package's own code page: UTF-8 when the package says so, else by its
+// language, as the interface reads it (any value but English is Russian).
+TEST(UpdateFile, NamesCodePageFollowsTheLanguageUnlessNamesAreUtf8) {
+  struct Case {
+    int32_t language;
+    bool utf8;
+    uint32_t code_page;
+  };
+  for (const auto& [language, utf8, code_page] :
+       {Case{0, false, 1251}, Case{1, false, 1252}, Case{7, false, 1251}, Case{1, true, 65001}, Case{0, true, 65001}}) {
+    IniFile file = PackageIni(SampleUpdate());
+    *FindValue(file, "_Initialize_", "Language") = IntValue("Language", language);
+    if (utf8) file.Find("_Initialize_")->Values.push_back(BoolValue("NamesUtf8", 1));
+    const auto [package, update] = Load(WriteIni(file));
+    EXPECT_EQ(update.NamesUtf8, utf8 ? 1 : 0);
+    EXPECT_EQ(update.NamesCodePage(), code_page) << language << " " << utf8;
+  }
+}
+
 std::string FileName(int index) { return std::string("f").append(std::to_string(index)); }
 
 TEST(UpdateFile, FileCountDecidesHowManyItemsThereAre) {

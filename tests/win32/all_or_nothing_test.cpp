@@ -69,7 +69,7 @@ class AllOrNothingTest : public UpdateRunFixture {
 
   std::size_t RunWith(const std::function<void()>& moved, std::string& transcript) {
     RecordingRunDisplay display;
-    const std::size_t result = RunUpdate(update_, display, moved);
+    const std::size_t result = RunUpdate(update_, Wide(update_.DefaultDir), display, moved);
     transcript = display.transcript;
     return result;
   }
@@ -161,10 +161,10 @@ TEST_F(AllOrNothingTest, AFailureWhileChangingPutsEveryFileBack) {
 // Two runs on one destination would undo each other's work: the second waits for its turn.
 TEST_F(AllOrNothingTest, OneRunAtATimeOnADestination) {
   {
-    const DestinationLock other_run(folder_.Path());
+    const DestinationLock other_run(Wide(folder_.Path()));
     RecordingRunDisplay display;
     try {
-      RunUpdate(update_, display);
+      RunUpdate(update_, Wide(update_.DefaultDir), display);
       ADD_FAILURE() << "ran beside another run";
     } catch (const Error& failure) {
       EXPECT_EQ(failure.Message(), "Another installer is updating the folder \"" + folder_.Path() +

@@ -27,7 +27,7 @@ TFileItem PatchItem(std::span<const uint8_t> data) {
 
 // The message the applier fails with, or "" when it succeeds.
 std::string ApplyError(const std::string& target, const TFileItem& item) {
-  return FailureMessage([&] { ApplyBytePatch(target, item); });
+  return FailureMessage([&] { ApplyBytePatch(Wide(target), item); });
 }
 
 std::vector<uint8_t> Sequence(std::size_t size, uint8_t first = 1) {
@@ -88,7 +88,7 @@ TEST(BytePatch, APatchedCopyHoldsTheResultAndLeavesTheTargetAsItWas) {
   for (const auto& c : OutcomeCases()) {
     WriteFileBytes(target, c.before);
     const auto data = WriteBytePatch(c.patch);
-    std::unique_ptr<NewFileBeside> copy = BytePatchedCopy(ContainedTarget(folder.Path(), target), PatchItem(data));
+    std::unique_ptr<NewFileBeside> copy = BytePatchedCopy(ContainedTarget(Wide(folder.Path()), Wide(target)), PatchItem(data));
     EXPECT_EQ(ContentOf(copy->Handle()), c.after) << c.why;
     EXPECT_EQ(ReadFileBytes(target), c.before) << c.why;
     copy.reset();

@@ -98,7 +98,7 @@ TEST(ContentHash, TheSystemsSha256GivesTheKnownAnswers) {
   std::string big(3 << 20, 'q');
   big[(1 << 20) + 5] = 'x';
   WriteFileBytes(folder.File("big.bin"), Bytes(big));
-  const Sha256Digest of_file = Sha256OfFile(folder.File("big.bin"));
+  const Sha256Digest of_file = Sha256OfFile(Wide(folder.File("big.bin")));
   EXPECT_EQ(std::vector<uint8_t>(of_file.begin(), of_file.end()), HashOf(big));
 }
 
@@ -220,7 +220,7 @@ TEST_F(ContentChecksTest, ARerunLeavesWhatIsAlreadyCurrentAndFinishesTheRest) {
   update_.Items = all;
   update_.Backup = 1;
   RecordingRunDisplay display;
-  EXPECT_EQ(RunUpdate(update_, display), 0u) << display.transcript;
+  EXPECT_EQ(RunUpdate(update_, Wide(update_.DefaultDir), display), 0u) << display.transcript;
   const std::string current = "{white}already up to date\r\n";
   EXPECT_NE(display.transcript.find(Heading("patched.exe", 0) + current + Heading("rebuilt.dll", 1) + current +
                                     Heading("replaced.txt", 2) + kOk + Heading("added.txt", 3) + kOk +
@@ -230,7 +230,7 @@ TEST_F(ContentChecksTest, ARerunLeavesWhatIsAlreadyCurrentAndFinishesTheRest) {
 
   // And once more on the product as it now is: every item is current, nothing is touched.
   update_.Backup = 0;
-  EXPECT_EQ(RunUpdate(update_, display), 0u);
+  EXPECT_EQ(RunUpdate(update_, Wide(update_.DefaultDir), display), 0u);
   for (const char* name : {"patched.exe", "rebuilt.dll", "replaced.txt", "added.txt"}) {
     EXPECT_EQ(ReadFileBytes(File(name)), Bytes(v2)) << name;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/cp1251.h"
+#include "base/utf8_text.h"
 #include "driver/driver.h"
 #include "ui/display_text_win32.h"
 
@@ -155,38 +156,9 @@ TEST(Dialogs, FolderBrowserPreselectsTheInitialFolderAndReturnsItWithOneBackslas
   }
 }
 
-// The plain conversion would give a look-alike for a character the code page lacks ("Ａpp" as
-// "App", "x＼．．" as "x\.."): a path converted so names another folder.
-TEST(Dialogs, PathsConvertOnlyWhenTheCodePageHoldsEveryCharacter) {
-  struct Case {
-    const wchar_t* path;
-    UINT code_page;
-    std::optional<std::string> exact;
-  };
-  const Case cases[] = {
-      {L"C:\\App\\", 1252, "C:\\App\\"},
-      {L"C:\\Caf\u00E9", 1252, "C:\\Caf\xE9"},
-      {L"", 1252, ""},
-      {L"C:\\\uFF21pp", 1252, std::nullopt},           // full-width A
-      {L"C:\\\uFF21pp", CP_ACP, std::nullopt},
-      {L"x\uFF3C\uFF0E\uFF0E", 1252, std::nullopt},    // full-width reverse solidus and full stops
-      {L"x\uFF3C\uFF0E\uFF0E", 1251, std::nullopt},
-      {L"x\uFF3C\uFF0E\uFF0E", CP_ACP, std::nullopt},
-      {L"\u041F\u0430\u043F\u043A\u0430", 1251, std::string("Папка"_cp1251)},
-      {L"\u041F\u0430\u043F\u043A\u0430", 1252, std::nullopt},
-      {L"\u30BD", 932, "\x83\\"},                        // katakana "so": its second byte is 0x5C
-      {L"\u00E9", 932, std::nullopt},
-      {L"\uFF21pp", CP_UTF8, "\xEF\xBC\xA1pp"},          // UTF-8 holds every character...
-      {L"a\xD800" L"b", CP_UTF8, std::nullopt},            // ...but no lone surrogate
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(NarrowExactly(c.path, c.code_page), c.exact) << c.code_page << " case " << (&c - cases);
-  }
-}
-
 // The browser of dialog_probe, answered from here: Name, a folder in Parent, is selected and
-// confirmed. The box that refuses it, if any, is read and closed. Returns what the probe
-// chose and the box.
+// confirmed. A box that follows, if any, is read and closed. Returns what the probe chose
+// (UTF-8) and the box.
 struct BrowsedFolder {
   std::wstring parent_path;  // the parent, where the folder was made
   std::string chosen;
@@ -223,34 +195,20 @@ BrowsedFolder BrowseTo(const std::wstring& name, const char* language) {
   return result;
 }
 
-TEST(Dialogs, AFolderWithoutAnExactFormInTheCodePageIsRefusedWithABox) {
-  // The way of choosing works: a plain folder comes back.
-  BrowsedFolder plain = BrowseTo(L"App", "en");
-  EXPECT_EQ(Widen(plain.chosen, CP_ACP), plain.parent_path + L"App\\");
-  EXPECT_FALSE(plain.box.has_value());
-
+// Any folder the user can pick is taken as it is, whatever the system's code page can spell:
+// a Polish or Chinese name, and look-alikes that a conversion would turn into other folders
+// ("\uFF21pp" into "App", "x\uFF3C\uFF0E\uFF0E" into "x\..").
+TEST(Dialogs, AnyFolderTheUserPicksIsTakenAsItIs) {
   struct Case {
     const wchar_t* name;
     const char* language;
-    std::wstring caption;
-    std::wstring text;
   };
-  const std::wstring english =
-      L"The folder name contains characters that are not in the system's language for non-Unicode programs !\r\n"
-      L"Please choose another folder.";
-  const std::wstring russian =
-      L"Имя папки содержит символы, которых нет в языке программ, не поддерживающих Юникод !\r\n"
-      L"Выберите другую папку.";
-  for (const Case& c : {Case{L"\uFF21pp", "en", L"Error", english}, Case{L"x\uFF3C\uFF0E\uFF0E", "en", L"Error", english},
-                        Case{L"\uFF21pp", "ru", L"Ошибка", russian}}) {
-    SCOPED_TRACE(std::string(c.language) + " case " + std::to_string(c.name[0]));
-    BrowsedFolder refused = BrowseTo(c.name, c.language);
-    EXPECT_EQ(refused.chosen, "") << "the caller keeps its folder";
-    ASSERT_TRUE(refused.box) << "no box says why";
-    EXPECT_EQ(refused.box->Caption, c.caption);
-    EXPECT_EQ(refused.box->Text, c.text);
-    EXPECT_EQ(refused.box->Buttons.size(), 1u);
-    EXPECT_TRUE(refused.box->HasIcon);
+  for (const auto& [name, language] : {Case{L"App", "en"}, Case{L"\u0141ukasz", "en"}, Case{L"\u6587\u4EF6", "ru"},
+                                       Case{L"\uFF21pp", "en"}, Case{L"x\uFF3C\uFF0E\uFF0E", "ru"}}) {
+    SCOPED_TRACE(Utf8(name) + " " + language);
+    BrowsedFolder chosen = BrowseTo(name, language);
+    EXPECT_EQ(WideFromUtf8(chosen.chosen), chosen.parent_path + name + L"\\");
+    EXPECT_FALSE(chosen.box.has_value()) << "a box refused it";
   }
 }
 

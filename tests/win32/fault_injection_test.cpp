@@ -384,7 +384,7 @@ TEST_F(FullDiskTest, AFullDiskDuringAByteGrowingPatchPutsTheFileBackAsItWas) {
   update.Items.push_back({.OriginName = "big.bin", .Action = ActionBytePatch, .Data = patch,
                           .DataSize = static_cast<int32_t>(patch.size())});
   RecordingRunDisplay display;
-  RunUpdate(update, display);
+  RunUpdate(update, Wide(update.DefaultDir), display);
   SetInterfaceLanguage(kEnglish);
   const std::string unchanged = std::string(". Файл не изменён"_cp1251);
   EXPECT_NE(display.transcript.find(std::string("пропущен из-за ошибки: "_cp1251) + failure + unchanged + "\r\n"),

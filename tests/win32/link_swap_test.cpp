@@ -144,7 +144,7 @@ class LinkSwapTest : public UpdateRunFixture {
     Outcome outcome;
     SwappingDisplay display(at, [&] { outcome.not_swapped = Swap(destination_ + name, kind, outside); });
     try {
-      RunUpdate(update_, display, [&] { display.Moved(); });
+      RunUpdate(update_, Wide(update_.DefaultDir), display, [&] { display.Moved(); });
     } catch (const Error& failure) {
       // What the run reports is not in question here, only what it does to files.
       outcome.transcript = "(the run stopped: " + failure.Message() + ")\r\n";

@@ -92,7 +92,7 @@ TEST_F(PageFlowTest, TheLogFileGetsTheSameLinesAsThePageEachWhenItIsComplete) {
   TempFolder folder;
   const std::string path = folder.File("update.log");
   std::optional<RunLogFile> log_file;
-  log_file.emplace(path);
+  log_file.emplace(Wide(path));
   auto failing_run = [&](const TUpdateFile&, RunDisplay& display) {
     display.LogLine(MixedText::Ui("Update file count: 1"), White);
     display.LogText(MixedText::Ui("Updating ["), White);

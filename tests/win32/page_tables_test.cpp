@@ -17,6 +17,7 @@
 #include "ui/pages/progress_layout.h"
 #include "ui/pages/progress_page_win32.h"
 #include "ui/pages/setup_layout.h"
+#include "ui/pages/setup_destination_win32.h"
 #include "ui/pages/setup_page_win32.h"
 #include "ui/widgets/gdi_objects_win32.h"
 
@@ -111,7 +112,7 @@ TEST_F(PageTables, ProgressPage) {
 TEST_F(PageTables, SetupPage) {
   TUpdateFile update = TableDescription();
   update.DefaultDir = std::string(kTableDestination);
-  SetupPage page(update);
+  SetupPage page(update, InitialDestination(update));
   ExpectWindows(page.Built(), ExpectedSetupPage());
   EXPECT_EQ(SendMessageW(page.Built()[setup_page::Backup].Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
@@ -132,21 +133,20 @@ TEST_F(PageTables, DocumentPages) {
 
 // Each piece of a text goes to the screen in its own code page: the interface's and the
 // package's texts in CP1251 while the interface is Russian, whatever the system's code page,
-// and a path in the system's.
+// and the package's folder in the package's code page for names.
 TEST_F(PageTables, RussianTextsAndPathsReadRight) {
   SetInterfaceLanguage(kRussian);
   TUpdateFile update = TableDescription();
+  update.Language = kRussian;
   update.ProjectName = "Продукт 2.0"_cp1251;
-  update.DefaultDir = "C:\\Data\\R\xE9sum\xE9\\";  // bytes of the system's code page
-  SetupPage page(update);
+  update.DefaultDir = "C:\\Data\\Отчёт\\"_cp1251;
+  SetupPage page(update, InitialDestination(update));
   BuiltPage& built = page.Built();
   EXPECT_EQ(WindowText(built.Page().Handle()), L"Product Update");
   EXPECT_EQ(WindowText(built[setup_page::Product].Handle()), L"Продукт 2.0");
   EXPECT_EQ(WindowText(built[setup_page::Cancel].Handle()), L"Отмена");
   EXPECT_EQ(WindowText(built[setup_page::FileCount].Handle()), L"Обновляемых файлов: 3");
-  wchar_t path[64] = {};
-  MultiByteToWideChar(CP_ACP, 0, update.DefaultDir.c_str(), -1, path, 64);
-  EXPECT_EQ(WindowText(built[setup_page::Destination].Handle()), path);
+  EXPECT_EQ(WindowText(built[setup_page::Destination].Handle()), L"C:\\Data\\Отчёт\\");
 }
 
 }  // namespace

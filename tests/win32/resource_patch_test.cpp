@@ -42,7 +42,7 @@ TFileItem PatchItem(std::span<const uint8_t> data) {
 }
 
 std::string ApplyError(const std::string& target, const TFileItem& item) {
-  return FailureMessage([&] { ApplyResourcePatch(target, item); });
+  return FailureMessage([&] { ApplyResourcePatch(Wide(target), item); });
 }
 
 const char* KeyArgument(const ResourceKeySource& key) {
@@ -346,7 +346,7 @@ TEST_F(ResourcePatchWithOverlay, TheCertificateDirectoryFollowsItsTable) {
 TEST_F(ResourcePatch, APatchedCopyHoldsTheResultAndLeavesTheTargetAsItWas) {
   const auto before = ReadFileBytes(target_);
   const auto patch = WriteResourcePatch({{.Type = uint16_t{kRcData}, .Name = uint16_t{1}, .Data = Text("changed")}});
-  const ContainedTarget target(folder_.Path(), target_);
+  const ContainedTarget target(Wide(folder_.Path()), Wide(target_));
   std::unique_ptr<NewFileBeside> copy = ResourcePatchedCopy(target, PatchItem(patch));
   EXPECT_TRUE(ReadFileBytes(target_) == before);
   const std::string result = folder_.File("result.exe");
@@ -377,10 +377,10 @@ TEST_F(ResourcePatch, APatchedCopyHoldsTheResultAndLeavesTheTargetAsItWas) {
 // it longer (the copy then goes once it is let go). A file put in the copy's place meanwhile
 // is not taken for it.
 TEST_F(ResourcePatch, ACopyLentByNameIsWaitedForAndTakenBackOnlyWhileItIsOurs) {
-  const ContainedTarget target(folder_.Path(), target_);
+  const ContainedTarget target(Wide(folder_.Path()), Wide(target_));
   for (DWORD held_ms : {DWORD{1000}, kHeldForAMomentMs + 2000}) {
     SCOPED_TRACE(held_ms);
-    auto copy = std::make_unique<NewFileBeside>(target, "Cannot create file", target_);
+    auto copy = std::make_unique<NewFileBeside>(target, "Cannot create file", Wide(target_));
     const std::string path = PathForMessages(copy->Path());
     UniqueHandle holder;
     std::thread release;
@@ -405,7 +405,7 @@ TEST_F(ResourcePatch, ACopyLentByNameIsWaitedForAndTakenBackOnlyWhileItIsOurs) {
     copy.reset();
   }
 
-  NewFileBeside copy(target, "Cannot create file", target_);
+  NewFileBeside copy(target, "Cannot create file", Wide(target_));
   const std::string path = PathForMessages(copy.Path());
   const std::string planted = folder_.File("planted.exe");
   WriteFileBytes(planted, Text("planted"));

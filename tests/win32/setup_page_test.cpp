@@ -15,6 +15,7 @@
 #include "driver/page_reading.h"
 #include "engine/target_path_win32.h"
 #include "ui/application_win32.h"
+#include "ui/pages/setup_destination_win32.h"
 #include "ui/pages/setup_layout.h"
 #include "ui/pages/setup_page_win32.h"
 
@@ -44,7 +45,7 @@ TEST_F(SetupPageTest, StartWithAnExistingFolderStoresItAndTheBackupChoice) {
     SCOPED_TRACE(tick ? "ticked" : "not ticked");
     update_.Backup = tick ? 0 : 1;  // the package's value does not count
     update_.DefaultDir = folder_.Path();
-    SetupPage page(update_);
+    SetupPage page(update_, InitialDestination(update_));
     page.Show();
     if (tick) {
       Click(page, setup_page::Backup);
@@ -52,7 +53,7 @@ TEST_F(SetupPageTest, StartWithAnExistingFolderStoresItAndTheBackupChoice) {
     Click(page, setup_page::Start);
     page.Run();
     EXPECT_EQ(page.Result(), 1);
-    EXPECT_EQ(update_.DefaultDir, folder_.Path());
+    EXPECT_EQ(page.Destination(), Wide(folder_.Path()));
     EXPECT_EQ(update_.Backup, tick ? 1 : 0);
     EXPECT_FALSE(IsWindow(Page(page)));
   }
@@ -64,7 +65,7 @@ TEST_F(SetupPageTest, StartWithoutAnExistingFolderReportsItAndStoresNothing) {
     SCOPED_TRACE(destination);
     update_.DefaultDir = destination;
     update_.Backup = 7;
-    SetupPage page(update_);
+    SetupPage page(update_, InitialDestination(update_));
     page.Show();
     DialogAnswerer answerer(IDOK, Page(page));
     Click(page, setup_page::Backup);
@@ -82,13 +83,13 @@ TEST_F(SetupPageTest, StartWithoutAnExistingFolderReportsItAndStoresNothing) {
     PostCloseCommand(Page(page));
     page.Run();
     EXPECT_EQ(page.Result(), -1);
-    EXPECT_EQ(update_.DefaultDir, destination);
+    EXPECT_EQ(page.Destination(), Wide(destination));
     EXPECT_EQ(update_.Backup, 7);
   }
 }
 
 TEST_F(SetupPageTest, BrowseCancelledKeepsTheFolderWithThePageDisabledBehindIt) {
-  SetupPage page(update_);
+  SetupPage page(update_, InitialDestination(update_));
   page.Show();
   // The page on screen owns the browser, whichever window happens to be active.
   HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
@@ -109,14 +110,14 @@ TEST_F(SetupPageTest, BrowseCancelledKeepsTheFolderWithThePageDisabledBehindIt) 
   Click(page, setup_page::Cancel);
   page.Run();
   EXPECT_EQ(page.Result(), -1);
-  EXPECT_EQ(update_.DefaultDir, folder_.Path());
+  EXPECT_EQ(page.Destination(), Wide(folder_.Path()));
 }
 
 TEST_F(SetupPageTest, CancelAndTheCloseCommandLeaveWithoutStoring) {
   for (bool close_command : {false, true}) {
     SCOPED_TRACE(close_command ? "close command" : "Cancel");
     update_.Backup = 5;
-    SetupPage page(update_);
+    SetupPage page(update_, InitialDestination(update_));
     page.Show();
     Click(page, setup_page::Backup);
     if (close_command) {
@@ -127,29 +128,29 @@ TEST_F(SetupPageTest, CancelAndTheCloseCommandLeaveWithoutStoring) {
     page.Run();
     EXPECT_EQ(page.Result(), -1);
     EXPECT_EQ(update_.Backup, 5);
-    EXPECT_EQ(update_.DefaultDir, folder_.Path());
+    EXPECT_EQ(page.Destination(), Wide(folder_.Path()));
   }
 }
 
 TEST_F(SetupPageTest, OffersTheExpandedDestinationOrTheProgramsFolder) {
   struct Case {
     const char* default_dir;
-    std::string shown;
+    std::wstring shown;
   };
   const Case cases[] = {
       {"", ProgramFolder()},
       {" \t\r\n", ProgramFolder()},
-      {" $PATH$\\Sub\\", " $PATH$\\Sub\\"},  // not blank, so expanded; the macro is not at the start
-      {"$PATH$\\Sub\\", ExpandPathMacros("$PATH$\\Sub\\")},
+      {" $PATH$\\Sub\\", L" $PATH$\\Sub\\"},  // not blank, so expanded; the macro is not at the start
+      {"$PATH$\\Sub\\", ExpandPathMacros(L"$PATH$\\Sub\\")},
   };
-  ASSERT_NE(cases[3].shown, cases[3].default_dir) << "the macro expands";
+  ASSERT_NE(cases[3].shown, Wide(cases[3].default_dir)) << "the macro expands";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.default_dir);
     update_.DefaultDir = c.default_dir;
-    SetupPage page(update_);
-    EXPECT_EQ(WindowText(Control(page, setup_page::Destination)), std::wstring(c.shown.begin(), c.shown.end()));
+    SetupPage page(update_, InitialDestination(update_));
+    EXPECT_EQ(WindowText(Control(page, setup_page::Destination)), c.shown);
   }
-  EXPECT_EQ(ProgramFolder().back(), '\\');
+  EXPECT_EQ(ProgramFolder().back(), L'\\');
 }
 
 // Left of and above 164 x 314 the picture's own pixels; beyond them nothing of it.
@@ -169,7 +170,7 @@ TEST_F(SetupPageTest, PictureIsDrawnUnscaledFromTheTopLeftAndCut) {
       }
       update_.Picture.LoadFromBmp(WriteBmp(image));
     }
-    SetupPage page(update_);
+    SetupPage page(update_, InitialDestination(update_));
     page.Show();
     HWND box = Control(page, setup_page::Picture);
     RedrawWindow(Page(page), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -187,7 +188,7 @@ TEST_F(SetupPageTest, PictureIsDrawnUnscaledFromTheTopLeftAndCut) {
 }
 
 TEST_F(SetupPageTest, BrowseLinkIsRedWhileTheMouseIsOverIt) {
-  SetupPage page(update_);
+  SetupPage page(update_, InitialDestination(update_));
   page.Show();
   HWND browse = Control(page, setup_page::Browse);
   auto text_colour = [&] { return ColoursOf(browse, ControlKind::Label).Text; };
@@ -224,7 +225,7 @@ TEST_F(SetupPageTest, WebLabelOpensThePackagesAddressOrIsHidden) {
     update_.WebAddress = c.address;
     update_.WebLabelHidden = c.hidden;
     std::vector<std::string> opened;
-    SetupPage page(update_, [&](const std::string& address) { opened.push_back(address); });
+    SetupPage page(update_, InitialDestination(update_), [&](const std::string& address) { opened.push_back(address); });
     page.Show();
     HWND label = Control(page, setup_page::WebLabel);
     EXPECT_EQ(IsWindowVisible(label) != FALSE, !c.shown.empty());

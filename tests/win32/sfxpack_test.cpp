@@ -90,12 +90,12 @@ void ApplyLikeTheUpdateRun(const TFileItem& item, const std::string& product) {
   const std::string target = product + (item.Path.empty() ? "" : item.Path + "\\") + item.OriginName;
   switch (item.Action) {
     case ActionResourcePatch:
-      ApplyResourcePatch(target, item);
+      ApplyResourcePatch(Wide(target), item);
       break;
     case ActionBytePatch: {
       ASSERT_EQ(item.CheckSize, 1);
       ASSERT_EQ(ReadFileBytes(target).size(), static_cast<std::size_t>(item.Size)) << "the size check fails";
-      ApplyBytePatch(target, item);
+      ApplyBytePatch(Wide(target), item);
       break;
     }
     case ActionReplaceFile:

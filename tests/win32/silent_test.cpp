@@ -22,16 +22,6 @@ namespace {
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-std::wstring Wide(const std::string& text) { return {text.begin(), text.end()}; }
-
-// Bytes in the system code page, as the system reads a file name.
-std::wstring SystemText(const std::string& bytes) {
-  std::wstring wide(bytes.size(), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), static_cast<int>(wide.size()))));
-  return wide;
-}
-
 std::string NumberedFile(int number) { return "f" + std::to_string(number) + ".txt"; }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -374,8 +364,8 @@ TEST_F(SilentTest, TheLogFileHoldsTheLogsLinesAsUtf8InEitherLanguage) {
                                          L"Update finished with errors: 2 of 3 files not updated !",
                                      }));
 
-  // Interface texts are read in the interface language's code page, file names in the
-  // system's: the same bytes name "файл.txt" under CP1251 and "äàéë.txt" under CP1252.
+  // Interface texts are read in the interface language's code page, and so are a Russian
+  // package's file names: "файл.txt" reaches its file and shows as it is under CP1252 too.
   update_.Language = 0;
   if (const char* code_page = std::getenv("SFX_EXPECT_ACP")) {
     EXPECT_EQ(GetACP(), std::stoul(code_page));
@@ -387,11 +377,13 @@ TEST_F(SilentTest, TheLogFileHoldsTheLogsLinesAsUtf8InEitherLanguage) {
                                          L"Обновляемых файлов: 2",
                                          L"",
                                          L"Обновление [app.dat]  ...  OK",
-                                         L"Обновление [" + SystemText(cyrillic_name) + L"]  ...  OK",
+                                         L"Обновление [файл.txt]  ...  OK",
                                          L"",
                                          L"Файлы успешно обновлены !",
                                      }))
       << "the file is made anew for each run";
+  EXPECT_EQ(GetFileAttributesW((Wide(product_.Path()) + L"файл.txt").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u)
+      << "the file has its Cyrillic name";
 
   update_.DocumentText = "Terms of use";
   EXPECT_EQ(RunSilently("/S " + LogSwitch()), 2u);

@@ -9,35 +9,35 @@
 namespace sfx::test {
 namespace {
 
-std::string SystemDriveRoot() {
-  char buffer[MAX_PATH] = {};
-  GetSystemDirectoryA(buffer, MAX_PATH);
-  return std::string(buffer).substr(0, 3);
+std::wstring SystemDriveRoot() {
+  wchar_t buffer[MAX_PATH] = {};
+  GetSystemDirectoryW(buffer, MAX_PATH);
+  return std::wstring(buffer).substr(0, 3);
 }
 
 TEST(TargetPath, MacrosExpandToTheSystemDriveAndTheProgramFolder) {
-  std::string drive = SystemDriveRoot();
+  const std::wstring drive = SystemDriveRoot();
   ASSERT_EQ(drive.size(), 3u);
-  EXPECT_EQ(drive.substr(1), ":\\");
-  EXPECT_EQ(ExpandPathMacros("$DRIVE$\\Data"), drive + "Data");
-  EXPECT_EQ(ExpandPathMacros("$SetDir$\\App"), drive + "Program Files\\App");
-  EXPECT_EQ(ExpandPathMacros("$PATH$\\Sub\\"), TestFolder() + "Sub\\");
-  EXPECT_EQ(ResolveTargetPath("C:\\App", "\\Data\\", "a.exe"), "C:\\App\\Data\\a.exe");
-  EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "Data", "a.exe"), "C:\\App\\Data\\a.exe");
-  EXPECT_THROW(ResolveContainedTargetPath("C:\\App", "$PATH$\\", "a.exe"), Error);
+  EXPECT_EQ(drive.substr(1), L":\\");
+  EXPECT_EQ(ExpandPathMacros(L"$DRIVE$\\Data"), drive + L"Data");
+  EXPECT_EQ(ExpandPathMacros(L"$SetDir$\\App"), drive + L"Program Files\\App");
+  EXPECT_EQ(ExpandPathMacros(L"$PATH$\\Sub\\"), Wide(TestFolder()) + L"Sub\\");
+  EXPECT_EQ(ResolveTargetPath(L"C:\\App", L"\\Data\\", L"a.exe"), L"C:\\App\\Data\\a.exe");
+  EXPECT_EQ(ResolveContainedTargetPath(L"C:\\App", L"Data", L"a.exe"), L"C:\\App\\Data\\a.exe");
+  EXPECT_THROW(ResolveContainedTargetPath(L"C:\\App", L"$PATH$\\", L"a.exe"), Error);
 }
 
 // Where a path leads is the system's answer: a device name below the destination is no file
 // in it, while a stream of a file in it is.
 TEST(TargetPath, TheSystemsReadingOfThePathDecides) {
-  EXPECT_EQ(FailureMessage([] { ResolveContainedTargetPath("C:\\App", "Data", "CON"); }),
+  EXPECT_EQ(FailureMessage([] { ResolveContainedTargetPath(L"C:\\App", L"Data", L"CON"); }),
             "Target is outside the destination folder: C:\\App\\Data\\CON");
-  EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "", "a.exe:data"), "C:\\App\\a.exe:data");
-  EXPECT_EQ(ResolveContainedTargetPath("c:\\app\\", "Data\\..", "a.exe"), "c:\\app\\Data\\..\\a.exe");
+  EXPECT_EQ(ResolveContainedTargetPath(L"C:\\App", L"", L"a.exe:data"), L"C:\\App\\a.exe:data");
+  EXPECT_EQ(ResolveContainedTargetPath(L"c:\\app\\", L"Data\\..", L"a.exe"), L"c:\\app\\Data\\..\\a.exe");
   // An empty name leads to the destination itself: no file, but not outside either.
-  EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "", ""), "C:\\App\\");
-  EXPECT_EQ(ResolveContainedTargetPath("C:\\App", "Data\\..", ""), "C:\\App\\Data\\..\\");
-  EXPECT_THROW(ResolveContainedTargetPath("C:\\App", "..", ""), Error);
+  EXPECT_EQ(ResolveContainedTargetPath(L"C:\\App", L"", L""), L"C:\\App\\");
+  EXPECT_EQ(ResolveContainedTargetPath(L"C:\\App", L"Data\\..", L""), L"C:\\App\\Data\\..\\");
+  EXPECT_THROW(ResolveContainedTargetPath(L"C:\\App", L"..", L""), Error);
 }
 
 }  // namespace

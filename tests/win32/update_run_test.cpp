@@ -330,7 +330,7 @@ TEST_F(UpdateRunTest, AFileIsBackedUpOnceWhateverNameReachesItAndTheCopyIsNotRea
   Add({.OriginName = "App.bin", .Action = 0});
   Add({.OriginName = "app.bin", .Action = 0});
   RecordingRunDisplay display;
-  RunUpdate(update_, display);
+  RunUpdate(update_, Wide(update_.DefaultDir), display);
   EXPECT_EQ(GetFileAttributesA(File("App.bin.bak").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   SetFileAttributesA(File("App.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileA(File("App.bin.bak").c_str());

@@ -7,11 +7,11 @@
 
 namespace sfx {
 
-// ExpandPathMacros of DefaultDir as it stands when DefaultDir is not blank, else the program's
-// folder.
-std::string InitialDestination(const TUpdateFile& update);
+// ExpandPathMacros of DefaultDir (read in the package's code page for names) as it stands when
+// DefaultDir is not blank, else the program's folder.
+std::wstring InitialDestination(const TUpdateFile& update);
 
 // True when Path names an existing folder (a file of that name does not count).
-bool IsExistingFolder(const std::string& path);
+bool IsExistingFolder(const std::wstring& path);
 
 }  // namespace sfx

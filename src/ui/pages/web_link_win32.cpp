@@ -5,13 +5,14 @@
 
 #include "base/colours.h"
 #include "base/web_address.h"
+#include "ui/display_text_win32.h"
 
 namespace sfx {
 
 void OpenWebAddress(const std::string& address) {
   if (!IsWebLinkAddress(address)) return;
   // Whether a browser came up is the shell's to report; the page goes on either way.
-  ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", ToDisplayText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void ConnectWebLabel(Label& label, const WebLabel& web, WebOpener open) {

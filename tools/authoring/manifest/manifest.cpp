@@ -13,6 +13,7 @@
 #include "authoring/platform/content_hash.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "base/utf8_text.h"
 #include "base/web_address.h"
 #include "engine/target_path.h"
 #include "package/update_file.h"
@@ -382,10 +383,10 @@ class Parser {
     item.Name = Encode(*name);
     // The installer refuses an item that could reach outside the destination folder; better
     // to hear it now than from every user's log.
-    const PathLookups lookups{[] { return std::string("C:\\Windows\\System32"); },
-                              [] { return std::string("C:\\Setup\\"); }};
+    const PathLookups lookups{[] { return std::wstring(L"C:\\Windows\\System32"); },
+                              [] { return std::wstring(L"C:\\Setup\\"); }};
     try {
-      ResolveContainedTargetPath("C:\\Product\\", item.Folder, item.Name, lookups);
+      ResolveContainedTargetPath(L"C:\\Product\\", WideFromUtf8(item.Folder), WideFromUtf8(name->Value), lookups);
     } catch (const Error&) {
       const Entry* folder = Find(entries, "folder");
       Fail(folder != nullptr ? folder->Line : name->Line,
