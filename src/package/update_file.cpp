@@ -137,6 +137,7 @@ void TUpdateFile::Clear() {
   WebAddress.clear();
   WebLabelHidden = 0;
   AllOrNothing = 0;
+  NamesUtf8 = 0;
 }
 
 void TUpdateFile::LoadFromStream(ByteReader& stream) {
@@ -168,6 +169,7 @@ void TUpdateFile::LoadFromStream(ByteReader& stream) {
   WebAddress = ini.ReadString("WebAddress");
   WebLabelHidden = ini.ReadBool("WebLabelHidden");
   AllOrNothing = ini.ReadBool("AllOrNothing");
+  NamesUtf8 = ini.ReadBool("NamesUtf8");
   const int32_t file_count = ini.ReadInteger("FileCount");
 
   if (!ini.ValueExists(kSettingsSection, "ItemTable")) {

@@ -69,6 +69,9 @@ class TUpdateFile {
   // 1: every item is made ready and checked before any file changes, and then all change
   // together or none (engine/update_run_win32.h); else each item on its own, as it comes.
   uint8_t AllOrNothing = 0;
+  // 1: the items' OriginName, UpdateName and Path and DefaultDir are UTF-8, for names that no
+  // one code page holds; else they are in the code page of Language, as every other text is.
+  uint8_t NamesUtf8 = 0;
 
   // Clears, then fills the description from a container file. Fails with the container's
   // messages, "Out of memory", or "Invalid package: DataSize of UpdateItem<i> exceeds its

@@ -373,9 +373,27 @@ TEST(UpdateFile, ACompressedSettingThatDoesNotDecode) {
   }
 }
 
+// Names that fit no code page travel as UTF-8, which the key says; without it they are in the
+// language's code page, as in every package from before the key.
+TEST(UpdateFile, ReadsWhetherTheNamesAreUtf8) {
+  UpdateSource source = SampleUpdate();
+  EXPECT_EQ(Load(WriteIni(PackageIni(source))).Update.NamesUtf8, 0);
+  source.NamesUtf8 = 1;
+  source.Items[0].OriginName = "\xCE\xA9mega-\xD0\x9A-\xE6\x97\xA5.dll";  // "Ωmega-К-日.dll"
+  for (const ItemLayout layout : {ItemLayout::Sections, ItemLayout::Table}) {
+    const auto [package, update] = Load(WriteIni(PackageIni(source, {}, layout)));
+    EXPECT_EQ(update.NamesUtf8, 1);
+    EXPECT_EQ(update.Items.at(0).OriginName, source.Items[0].OriginName) << "the bytes as they are";
+  }
+}
+
 TEST(UpdateFile, ClearKeepsThePicture) {
-  auto [package, update] = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
+  UpdateSource source = SampleUpdate();
+  source.NamesUtf8 = 1;
+  auto [package, update] = Load(WriteIni(PackageIni(source, SmallPicture())));
+  ASSERT_EQ(update.NamesUtf8, 1);
   update.Clear();
+  EXPECT_EQ(update.NamesUtf8, 0);
   EXPECT_TRUE(update.Items.empty());
   EXPECT_EQ(update.Language, 0);
   EXPECT_EQ(update.Backup, 0);
