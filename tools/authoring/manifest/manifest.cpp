@@ -498,7 +498,8 @@ class Parser {
       names.push_back(&item.Folder);
       names.push_back(&item.Name);
     }
-    if (!std::all_of(names.begin(), names.end(), [&](const std::string* name) { return FitsCodePage(*name, manifest_.CodePage); })) {
+    const auto fits = [&](const std::string* name) { return FitsCodePage(*name, manifest_.CodePage); };
+    if (!std::all_of(names.begin(), names.end(), fits)) {
       settings.NamesUtf8 = 1;
       return;
     }
