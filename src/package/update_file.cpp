@@ -147,7 +147,7 @@ void TUpdateFile::Clear() {
 
 uint32_t TUpdateFile::NamesCodePage() const {
   if (NamesUtf8 == 1) return kUtf8CodePage;
-  return Language == kEnglish ? kWesternCodePage : kCyrillicCodePage;
+  return Language == kRussian ? kCyrillicCodePage : kWesternCodePage;
 }
 
 void TUpdateFile::LoadFromStream(ByteReader& stream) {

@@ -73,8 +73,9 @@ class TUpdateFile {
   // are in the code page of the package's language (NamesCodePage).
   uint8_t NamesUtf8 = 0;
 
-  // The code page of the names: UTF-8 (65001) when NamesUtf8 says so, else 1252 for an English
-  // package and 1251 for every other, as the interface language reads Language.
+  // The code page of the names: UTF-8 (65001) when NamesUtf8 says so, else 1251 for a Russian
+  // package and 1252 for every other, as the installer's interface reads Language (a value it
+  // does not know leaves it English).
   uint32_t NamesCodePage() const;
 
   // Clears, then fills the description from a container file. Fails with the container's

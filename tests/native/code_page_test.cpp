@@ -46,5 +46,24 @@ TEST(CodePage, ACharacterThatDoesNotFitIsNamed) {
   }
 }
 
+// Whether a name can travel in a code page, and any bytes shown as UTF-8: a package of UTF-8
+// names that another tool made may hold bytes that are no character.
+TEST(CodePage, TellsWhatFitsAndShowsAnyBytesAsUtf8) {
+  const struct {
+    const char* text;
+    bool fits_1251, fits_1252;
+  } cases[] = {
+      {"plain.txt", true, true}, {"Ёлка.txt", true, false}, {"café.txt", false, true}, {"Ωmega-日本.dll", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitsCodePage(c.text, 1251), c.fits_1251) << c.text;
+    EXPECT_EQ(FitsCodePage(c.text, 1252), c.fits_1252) << c.text;
+  }
+  EXPECT_EQ(FailureMessage([] { FitsCodePage("cut \xD0", 1251); }), "the text is not valid UTF-8");
+
+  EXPECT_EQ(ShownUtf8("Ωmega-Кириллица-日本.dll"), "Ωmega-Кириллица-日本.dll");
+  EXPECT_EQ(ShownUtf8("\xFFok\xE6\x97"), "\uFFFDok\uFFFD\uFFFD") << "each stray byte on its own";
+}
+
 }  // namespace
 }  // namespace sfx

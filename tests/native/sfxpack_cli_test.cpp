@@ -264,8 +264,9 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
 }
 
 // A fresh manifest builds as diff wrote it: its language is the one that the file names (which
-// the installer carries in its code page) and the product's name, the new folder's, need; the
-// caption and the button speak that language and reach the installer in its code page.
+// the installer carries in its code page where they fit it) and the product's name, the new
+// folder's, need; the caption and the button speak that language and reach the installer in its
+// code page.
 TEST(SfxpackCommandLine, DiffFillsInTheShownTextsInTheLanguageTheNamesNeed) {
 #ifdef _WIN32
   GTEST_SKIP() << "sfxpack.exe lists file names in the system's ANSI code page, not in UTF-8";
@@ -310,12 +311,25 @@ TEST(SfxpackCommandLine, DiffFillsInTheShownTextsInTheLanguageTheNamesNeed) {
         << shown.Out;
   }
 
-  // Names that no one code page holds: build would refuse them, and diff says so now.
-  dir.Write("v3/справка.txt", "help");
-  dir.Write("v3/\xC3\x9F.txt", "sharp s");  // "ß.txt" beside a Cyrillic name
-  const Result mixed = Sfxpack({"diff", dir.File("v1"), dir.File("v3"), "-o", dir.File("mixed.manifest")});
-  EXPECT_EQ(mixed.Code, 0);
-  EXPECT_NE(mixed.Err.find("does not fit code page 1252"), std::string::npos) << mixed.Err;
+  // Names that no one code page holds travel as UTF-8, in the language of the product's name:
+  // nothing to warn of, and the manifest builds as it is.
+  for (const auto& [folder, language] : {std::pair{"v3", "en"}, std::pair{"Редактор 3", "ru"}}) {
+    SCOPED_TRACE(folder);
+    dir.Write(std::string(folder) + "/справка.txt", "help");
+    dir.Write(std::string(folder) + "/\xC3\x9F.txt", "sharp s");  // "ß.txt" beside a Cyrillic name
+    const std::string m = dir.File("mixed.manifest");
+    const Result mixed = Sfxpack({"diff", dir.File("v1"), dir.File(folder), "-o", m, "--force"});
+    ASSERT_EQ(mixed.Code, 0) << mixed.Err;
+    EXPECT_EQ(mixed.Err, "");
+    EXPECT_NE(Read(m).find("\nlanguage = " + std::string(language) + "\n"), std::string::npos) << Read(m);
+    EXPECT_NE(Read(m).find("\nproduct = " + std::string(folder) + "\n"), std::string::npos) << Read(m);
+    const Result build = Sfxpack({"build", m, "-o", dir.File("setup.exe"), "--stub", stub});
+    ASSERT_EQ(build.Code, 0) << build.Err;
+    const Result shown = Sfxpack({"inspect", dir.File("setup.exe")});
+    EXPECT_NE(shown.Out.find("Names        in UTF-8\n"), std::string::npos) << shown.Out;
+    EXPECT_NE(shown.Out.find(" справка.txt "), std::string::npos) << shown.Out;
+    EXPECT_NE(shown.Out.find(" \xC3\x9F.txt "), std::string::npos) << shown.Out;
+  }
 }
 
 #ifdef SFX_BINARY_DIR

@@ -19,6 +19,7 @@ enum class StubAge {
   BeforeAllOrNothing,
   BeforeCompressedSettings,
   BeforeBlocks,
+  BeforeUtf8Names,
   Current
 };
 
@@ -39,7 +40,8 @@ inline std::vector<uint8_t> TestStub(StubAge age = StubAge::Current) {
   if (age >= StubAge::BeforeBlocks) {
     mark.insert(mark.end(), kStubCompressedSettingsFeature.begin(), kStubCompressedSettingsFeature.end());
   }
-  if (age == StubAge::Current) mark.insert(mark.end(), kStubBlocksFeature.begin(), kStubBlocksFeature.end());
+  if (age >= StubAge::BeforeUtf8Names) mark.insert(mark.end(), kStubBlocksFeature.begin(), kStubBlocksFeature.end());
+  if (age == StubAge::Current) mark.insert(mark.end(), kStubUtf8NamesFeature.begin(), kStubUtf8NamesFeature.end());
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named(kStubMarkName), .Data = mark});
   return PeWithResources(tiny, resources);
 }

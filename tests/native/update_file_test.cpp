@@ -123,7 +123,7 @@ TEST(UpdateFile, SettingsOfAnotherTypeGiveTheirDefaults) {
 }
 
 // Names are read in the package's own code page: UTF-8 when the package says so, else by its
-// language, as the interface reads it (any value but English is Russian).
+// language, as the installer's interface reads it (a value it does not know is English).
 TEST(UpdateFile, NamesCodePageFollowsTheLanguageUnlessNamesAreUtf8) {
   struct Case {
     int32_t language;
@@ -131,7 +131,7 @@ TEST(UpdateFile, NamesCodePageFollowsTheLanguageUnlessNamesAreUtf8) {
     uint32_t code_page;
   };
   for (const auto& [language, utf8, code_page] :
-       {Case{0, false, 1251}, Case{1, false, 1252}, Case{7, false, 1251}, Case{1, true, 65001}, Case{0, true, 65001}}) {
+       {Case{0, false, 1251}, Case{1, false, 1252}, Case{7, false, 1252}, Case{1, true, 65001}, Case{0, true, 65001}}) {
     IniFile file = PackageIni(SampleUpdate());
     *FindValue(file, "_Initialize_", "Language") = IntValue("Language", language);
     if (utf8) file.Find("_Initialize_")->Values.push_back(BoolValue("NamesUtf8", 1));
@@ -392,9 +392,27 @@ TEST(UpdateFile, ACompressedSettingThatDoesNotDecode) {
   }
 }
 
+// Names that fit no code page travel as UTF-8, which the key says; without it they are in the
+// language's code page, as in every package from before the key.
+TEST(UpdateFile, ReadsWhetherTheNamesAreUtf8) {
+  UpdateSource source = SampleUpdate();
+  EXPECT_EQ(Load(WriteIni(PackageIni(source))).Update.NamesUtf8, 0);
+  source.NamesUtf8 = 1;
+  source.Items[0].OriginName = "\xCE\xA9mega-\xD0\x9A-\xE6\x97\xA5.dll";  // "Ωmega-К-日.dll"
+  for (const ItemLayout layout : {ItemLayout::Sections, ItemLayout::Table}) {
+    const auto [package, update] = Load(WriteIni(PackageIni(source, {}, layout)));
+    EXPECT_EQ(update.NamesUtf8, 1);
+    EXPECT_EQ(update.Items.at(0).OriginName, source.Items[0].OriginName) << "the bytes as they are";
+  }
+}
+
 TEST(UpdateFile, ClearKeepsThePicture) {
-  auto [package, update] = Load(WriteIni(PackageIni(SampleUpdate(), SmallPicture())));
+  UpdateSource source = SampleUpdate();
+  source.NamesUtf8 = 1;
+  auto [package, update] = Load(WriteIni(PackageIni(source, SmallPicture())));
+  ASSERT_EQ(update.NamesUtf8, 1);
   update.Clear();
+  EXPECT_EQ(update.NamesUtf8, 0);
   EXPECT_TRUE(update.Items.empty());
   EXPECT_EQ(update.Language, 0);
   EXPECT_EQ(update.Backup, 0);

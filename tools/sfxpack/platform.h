@@ -2,6 +2,8 @@
 // What sfxpack asks of the system it runs on.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <streambuf>
 
 namespace sfx {
 
@@ -10,8 +12,10 @@ std::filesystem::path RunningProgramPath();
 // True when Stream is an interactive terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
 
-// While it lives, a console shows the UTF-8 that sfxpack writes as such; the console's own code
-// page comes back after, for the programs that share it.
+// While it lives, the UTF-8 that sfxpack writes to std::cout and std::cerr shows as the letters
+// it stands for. A terminal here takes the bytes as they are. On Windows a console is handed the
+// text as UTF-16, which it shows whatever its code page and whatever the C library would make of
+// the bytes on their way; a file or a pipe gets the UTF-8 bytes.
 class Utf8Console {
  public:
   Utf8Console();
@@ -20,7 +24,11 @@ class Utf8Console {
   Utf8Console& operator=(const Utf8Console&) = delete;
 
  private:
-  [[maybe_unused]] unsigned previous_ = 0;  // the console's own code page (Windows only)
+  // Windows only: the buffers that write to a console, and those they stand in for.
+  std::unique_ptr<std::streambuf> out_;
+  std::unique_ptr<std::streambuf> err_;
+  [[maybe_unused]] std::streambuf* previous_out_ = nullptr;
+  [[maybe_unused]] std::streambuf* previous_err_ = nullptr;
 };
 
 }  // namespace sfx

@@ -10,12 +10,16 @@
 namespace sfx {
 namespace {
 
-bool Reads(const std::string& text) {
+// How a manifest's text reads: not at all (build would refuse it), or with its folder and file
+// names in the code page of its language, which every installer reads, or with names that the
+// code page cannot hold, which then travel as UTF-8 and need a current installer.
+enum class Reading { Refused, NamesInCodePage, NamesInUtf8 };
+
+Reading HowItReads(const std::string& text) {
   try {
-    ParseManifest(text, "");
-    return true;
+    return ParseManifest(text, "").Settings.NamesUtf8 != 0 ? Reading::NamesInUtf8 : Reading::NamesInCodePage;
   } catch (const Error&) {
-    return false;
+    return Reading::Refused;
   }
 }
 
@@ -76,28 +80,31 @@ std::string FreshManifest(std::string_view header, const std::string& product, s
   const auto compose = [&](bool russian, const std::string& name) {
     return std::string(header) + Settings(russian, name) + std::string(items);
   };
-  // The names must fit the code page; the product's name, which the vendor changes anyway,
-  // gives way first.
+  // The names should fit the code page, as every installer reads them so; the product's name,
+  // which the vendor changes anyway, gives way first. Names that fit no one code page travel as
+  // UTF-8, in the first language whose code page holds the texts.
   std::vector<std::string> names;
   if (!product.empty()) names.push_back(product);
   names.push_back("Product");
-  for (const std::string& name : names) {
-    for (const bool russian : {false, true}) {
-      std::string text = compose(russian, name);
-      if (Reads(text)) return text;
+  for (const Reading wanted : {Reading::NamesInCodePage, Reading::NamesInUtf8}) {
+    for (const std::string& name : names) {
+      for (const bool russian : {false, true}) {
+        std::string text = compose(russian, name);
+        if (HowItReads(text) == wanted) return text;
+      }
     }
   }
-  // The names fit no one code page: build would refuse them, and diff says so now.
+  // A name that build would refuse whatever the language: diff says so now.
   return compose(false, names.front());
 }
 
 std::string WithLanguageForNames(std::string fresh) {
   constexpr std::string_view kWestern = "\nlanguage = en\n";
   const std::size_t at = fresh.find(kWestern);
-  if (at == std::string::npos || Reads(fresh)) return fresh;
+  if (at == std::string::npos || HowItReads(fresh) == Reading::NamesInCodePage) return fresh;
   std::string cyrillic = fresh;
   cyrillic.replace(at, kWestern.size(), "\nlanguage = ru\n");
-  return Reads(cyrillic) ? cyrillic : fresh;
+  return HowItReads(cyrillic) == Reading::NamesInCodePage ? cyrillic : fresh;
 }
 
 bool HasSettingsSection(std::string_view bytes) {

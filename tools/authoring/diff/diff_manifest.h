@@ -12,8 +12,9 @@ namespace sfx {
 // asks the vendor to change it: Product (UTF-8) as the product's name, with a caption and a
 // start button's text in the manifest's language. That is en, or ru when the items' folders
 // and names or Product do not fit code page 1252 but do fit 1251 (the installer carries file
-// names in its language's code page). An empty Product, or one that fits no code page with the
-// names, gives way to a stand-in.
+// names in its language's code page where they fit it). An empty Product, or one that fits no
+// code page with the names, gives way to a stand-in. Names that fit no one code page travel as
+// UTF-8: the language is then en, or ru when only 1251 holds Product.
 std::string FreshManifest(std::string_view header, const std::string& product, std::string_view items);
 
 // Fresh, a manifest whose settings say "language = en", with "language = ru" instead when its

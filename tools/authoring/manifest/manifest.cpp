@@ -146,6 +146,7 @@ class Parser {
       if (section.Name == "item") manifest_.Items.push_back(ReadItem(section));
     }
     CheckBlocksAreWhole();
+    EncodeNames();
     return std::move(manifest_);
   }
 
@@ -263,7 +264,7 @@ class Parser {
     }
     UpdateSource& settings = manifest_.Settings;
     settings.ProjectName = Text(entries, "product");
-    settings.DefaultDir = Text(entries, "destination");
+    settings.DefaultDir = Utf8(entries, "destination");  // a name: EncodeNames decides its encoding
     settings.FormCaption = Text(entries, "caption");
     settings.ButtonCaption = Text(entries, "button");
     settings.AutorName = Text(entries, "author");
@@ -328,7 +329,8 @@ class Parser {
     if (label != nullptr) settings.WebLabel = Encode(*label);
   }
 
-  // The version information's texts are UTF-16: any character goes, in any language.
+  // A text that any character may fill, checked to be UTF-8: the version information's (UTF-16
+  // there), and folder and file names before EncodeNames.
   std::string Utf8(const std::multimap<std::string, const Entry*>& entries, const std::string& key) const {
     const Entry* entry = Find(entries, key);
     if (entry == nullptr) return {};
@@ -372,21 +374,22 @@ class Parser {
                                  {"put", "delete"}, "[item]");
     ManifestItem item;
     item.Line = section.Line;
-    // The installer joins folders with backslashes; a vendor on Linux writes slashes.
-    item.Folder = Text(entries, "folder");
+    // The installer joins folders with backslashes; a vendor on Linux writes slashes. Names stay
+    // UTF-8 until EncodeNames has seen them all.
+    item.Folder = Utf8(entries, "folder");
     std::replace(item.Folder.begin(), item.Folder.end(), '/', '\\');
     const Entry* name = Find(entries, "name");
     if (name == nullptr || name->Value.empty()) Fail(section.Line, "[item] has no \"name\"");
     if (name->Value.find_first_of("/\\") != std::string::npos) {
       Fail(name->Line, "\"name\" is a file name, not a path: its folder goes into \"folder\"");
     }
-    item.Name = Encode(*name);
+    item.Name = Utf8(entries, "name");
     // The installer refuses an item that could reach outside the destination folder; better
     // to hear it now than from every user's log.
     const PathLookups lookups{[] { return std::wstring(L"C:\\Windows\\System32"); },
                               [] { return std::wstring(L"C:\\Setup\\"); }};
     try {
-      ResolveContainedTargetPath(L"C:\\Product\\", WideFromUtf8(item.Folder), WideFromUtf8(name->Value), lookups);
+      ResolveContainedTargetPath(L"C:\\Product\\", WideFromUtf8(item.Folder), WideFromUtf8(item.Name), lookups);
     } catch (const Error&) {
       const Entry* folder = Find(entries, "folder");
       Fail(folder != nullptr ? folder->Line : name->Line,
@@ -482,6 +485,25 @@ class Parser {
       }
       last->second = &item;
     }
+  }
+
+  // The installer reads names in its language's code page, as every installer does, unless the
+  // package says they are UTF-8: then a current installer reads names that no one code page
+  // holds (Latin, Cyrillic and Japanese in one update). All the names take one form, so that a
+  // package holds no mix.
+  void EncodeNames() {
+    UpdateSource& settings = manifest_.Settings;
+    std::vector<std::string*> names = {&settings.DefaultDir};
+    for (ManifestItem& item : manifest_.Items) {
+      names.push_back(&item.Folder);
+      names.push_back(&item.Name);
+    }
+    const auto fits = [&](const std::string* name) { return FitsCodePage(*name, manifest_.CodePage); };
+    if (!std::all_of(names.begin(), names.end(), fits)) {
+      settings.NamesUtf8 = 1;
+      return;
+    }
+    for (std::string* name : names) *name = EncodeToCodePage(*name, manifest_.CodePage);
   }
 
   std::vector<uint8_t> Hash(const Entry& entry) const {

@@ -2,8 +2,9 @@
 // The manifest: the text file in which a vendor describes an update (its settings and its
 // ordered items) for sfxpack to build into a package. docs/manifest.md describes the format.
 // Reading it checks everything that the text alone can tell (sections, keys, numbers, names,
-// which keys each action takes) and converts the texts to the package's code page; the files
-// it names are read later, when the package is built (package_build.h).
+// which keys each action takes) and converts the texts to the package's code page, and the
+// folder and file names too when they all fit it (else they stay UTF-8); the files it names
+// are read later, when the package is built (package_build.h).
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -33,7 +34,9 @@ struct ManifestResource {
 
 struct ManifestItem {
   int Line = 0;  // of its [item] header
-  std::string Folder;  // in the package's code page
+  // In the package's code page, or UTF-8 when Manifest::Settings.NamesUtf8 is 1 (names that
+  // the code page cannot hold).
+  std::string Folder;
   std::string Name;
   int32_t Action = 0;
   std::optional<int32_t> CheckSize;  // the size the target must have

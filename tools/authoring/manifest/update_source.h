@@ -48,6 +48,9 @@ struct UpdateSource {
   std::string WebAddress;
   uint8_t WebLabelHidden = 0;
   uint8_t AllOrNothing = 0;
+  // 1: DefaultDir and the items' names and paths are UTF-8 (for names that no one code page
+  // holds), the other texts still in the language's code page.
+  uint8_t NamesUtf8 = 0;
   std::vector<UpdateItemSource> Items;
 };
 

@@ -7,7 +7,7 @@
 #include "authoring/codec/delta_encode.h"
 #include "authoring/pe/pe_resources.h"
 #include "authoring/pe/resource_type_names.h"
-#include "authoring/platform/code_page.h"
+#include "authoring/package/package_names.h"
 #include "authoring/platform/content_hash.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
@@ -40,12 +40,11 @@ std::string ActionName(int32_t action) {
 
 class Lister {
  public:
-  explicit Lister(const TUpdateFile& update)
-      : update_(update), code_page_(update.Language == 0 ? kCodePageCyrillic : kCodePageWestern) {}
+  explicit Lister(const TUpdateFile& update) : update_(update) {}
 
   std::string List() {
     Setting("Product", Text(update_.ProjectName));
-    Setting("Destination", Text(update_.DefaultDir));
+    Setting("Destination", NameOf(update_, update_.DefaultDir));
     Setting("Caption", Text(update_.FormCaption));
     Setting("Button", Text(update_.ButtonCaption));
     Setting("Language", update_.Language == 0 ? "ru (0)" : update_.Language == 1 ? "en (1)" : IntToStr(update_.Language));
@@ -63,6 +62,7 @@ class Lister {
     Setting("Web", Text(update_.AutorWWW));
     Setting("Web label", WebLabelText());
     if (update_.AllOrNothing != 0) Setting("Run", "all or nothing");
+    if (update_.NamesUtf8 != 0) Setting("Names", "in UTF-8");
     Setting("Items", IntToStr(static_cast<int64_t>(update_.Items.size())) +
                          (update_.ItemsInTable() ? ", in an item table" : ""));
     out_ += "\n";
@@ -71,7 +71,7 @@ class Lister {
   }
 
  private:
-  std::string Text(const std::string& bytes) const { return DecodeFromCodePage(bytes, code_page_); }
+  std::string Text(const std::string& bytes) const { return TextOf(update_, bytes); }
 
   // The link label at the foot of the pages as the installer shows it.
   std::string WebLabelText() const {
@@ -174,9 +174,9 @@ class Lister {
     rows.push_back({"#", "Action", "Target", "Data", "Size check", {}});
     for (std::size_t i = 0; i < update_.Items.size(); ++i) {
       const TFileItem& item = update_.Items[i];
-      std::string target = Text(item.Path);
+      std::string target = NameOf(update_, item.Path);
       if (!target.empty() && target.back() != '\\') target += '\\';
-      target += Text(item.OriginName);
+      target += NameOf(update_, item.OriginName);
       Row row{IntToStr(static_cast<int64_t>(i)), ActionName(item.Action), target, IntToStr(item.DataSize),
               item.CheckSize == 1 ? IntToStr(item.Size) : "-", {}};
       row.Details = StorageDetails(item, i);
@@ -217,7 +217,6 @@ class Lister {
   }
 
   const TUpdateFile& update_;
-  uint32_t code_page_;
   std::string out_;
   // The blocks whose size the listing gave, by where their bytes lie.
   std::set<const uint8_t*> blocks_listed_;

@@ -8,7 +8,7 @@
 
 #include "authoring/diff/folder_diff.h"
 #include "authoring/package/memory_file.h"
-#include "authoring/platform/code_page.h"
+#include "authoring/package/package_names.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
 #include "authoring/platform/utf8_path.h"
@@ -41,8 +41,7 @@ struct Skipped {
 class Verifier {
  public:
   Verifier(const TUpdateFile& update, const fs::path& old_folder, const fs::path& new_folder)
-      : update_(update), old_(old_folder), new_(new_folder), wanted_(FilesBelow(new_folder)),
-        code_page_(update.Language == 0 ? kCodePageCyrillic : kCodePageWestern) {
+      : update_(update), old_(old_folder), new_(new_folder), wanted_(FilesBelow(new_folder)) {
     // Every old file stays where it is, unread, until an item touches it.
     for (const auto& [relative, size] : FilesBelow(old_folder)) files_.emplace(relative, std::nullopt);
   }
@@ -93,7 +92,7 @@ class Verifier {
   std::string PathOf(const TFileItem& item) const {
     std::string path;
     for (const std::string& part : {item.Path, item.OriginName}) {
-      std::string text = DecodeFromCodePage(part, code_page_);
+      std::string text = NameOf(update_, part);
       for (char& c : text) {
         if (c == '\\') c = '/';
       }
@@ -241,7 +240,6 @@ class Verifier {
   fs::path old_;
   fs::path new_;
   const std::map<std::string, uint64_t> wanted_;  // the new folder's files
-  uint32_t code_page_;
   // The product folder as the update leaves it, by relative path: nothing for a file as it is
   // in the old folder.
   std::map<std::string, std::optional<std::vector<uint8_t>>> files_;

@@ -190,6 +190,7 @@ IniFile PackageIni(const UpdateSource& update, std::span<const uint8_t> picture,
   if (!update.WebAddress.empty()) settings.Values.push_back(StrValue("WebAddress", update.WebAddress));
   if (update.WebLabelHidden != 0) settings.Values.push_back(BoolValue("WebLabelHidden", update.WebLabelHidden));
   if (update.AllOrNothing != 0) settings.Values.push_back(BoolValue("AllOrNothing", update.AllOrNothing));
+  if (update.NamesUtf8 != 0) settings.Values.push_back(BoolValue("NamesUtf8", update.NamesUtf8));
   if (layout == ItemLayout::Table) {
     IniFile table;
     SharedItemData data;

@@ -55,4 +55,6 @@ bool StubReadsCompressedSettings(std::span<const uint8_t> file) {
 
 bool StubAppliesBlocks(std::span<const uint8_t> file) { return StubMarkNames(file, kStubBlocksFeature); }
 
+bool StubReadsUtf8Names(std::span<const uint8_t> file) { return StubMarkNames(file, kStubUtf8NamesFeature); }
+
 }  // namespace sfx

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "base/error.h"
 
@@ -49,8 +50,9 @@ const HighHalf& TableOf(uint32_t code_page) {
 
 [[noreturn]] void FailInvalid() { throw Error("the text is not valid UTF-8"); }
 
-// Decodes the UTF-8 sequence at Text[Pos] and moves Pos past it.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
+// Decodes the UTF-8 sequence at Text[Pos] and moves Pos past it; nothing, and Pos where it was,
+// when no character starts there.
+std::optional<char32_t> TryNextCodePoint(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[pos + k]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) {
@@ -69,18 +71,24 @@ char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
     width = 4;
     code = lead & 0x07;
   } else {
-    FailInvalid();
+    return std::nullopt;
   }
-  if (width > text.size() - pos) FailInvalid();
+  if (width > text.size() - pos) return std::nullopt;
   for (std::size_t k = 1; k < width; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) FailInvalid();
+    if ((byte(k) & 0xC0) != 0x80) return std::nullopt;
     code = (code << 6) | (byte(k) & 0x3F);
   }
   // Overlong forms, surrogates and values past U+10FFFF are not characters.
   constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[width] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) FailInvalid();
+  if (code < kSmallest[width] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return std::nullopt;
   pos += width;
   return code;
+}
+
+char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
+  const std::optional<char32_t> code = TryNextCodePoint(text, pos);
+  if (!code) FailInvalid();
+  return *code;
 }
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -101,6 +109,13 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+// The byte of Code in Table (0x80 to 0xFF), or 0 when the code page has none.
+unsigned char ByteOf(const HighHalf& table, char32_t code) {
+  std::size_t index = 0;
+  while (index < table.size() && table[index] != code) ++index;
+  return index == table.size() ? 0 : static_cast<unsigned char>(0x80 + index);
+}
+
 }  // namespace
 
 std::string EncodeToCodePage(std::string_view utf8, uint32_t code_page) {
@@ -114,17 +129,25 @@ std::string EncodeToCodePage(std::string_view utf8, uint32_t code_page) {
       out.push_back(static_cast<char>(code));
       continue;
     }
-    std::size_t index = 0;
-    while (index < table.size() && table[index] != code) ++index;
-    if (index == table.size()) {
+    const unsigned char byte = ByteOf(table, code);
+    if (byte == 0) {
       char number[16];
       std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
       throw Error("the character \"" + std::string(utf8.substr(start, pos - start)) + "\" (" + number +
                   ") does not fit code page " + std::to_string(code_page));
     }
-    out.push_back(static_cast<char>(0x80 + index));
+    out.push_back(static_cast<char>(byte));
   }
   return out;
+}
+
+bool FitsCodePage(std::string_view utf8, uint32_t code_page) {
+  const HighHalf& table = TableOf(code_page);
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t code = NextCodePoint(utf8, pos);
+    if (code >= 0x80 && ByteOf(table, code) == 0) return false;
+  }
+  return true;
 }
 
 std::string DecodeFromCodePage(std::string_view bytes, uint32_t code_page) {
@@ -167,6 +190,21 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
       ++i;
     } else {
       AppendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? char32_t{0xFFFD} : char32_t{unit});
+    }
+  }
+  return out;
+}
+
+std::string ShownUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (TryNextCodePoint(text, pos)) {
+      out.append(text.substr(start, pos - start));
+    } else {
+      AppendUtf8(out, 0xFFFD);
+      pos = start + 1;
     }
   }
   return out;

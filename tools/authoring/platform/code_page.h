@@ -15,6 +15,10 @@ inline constexpr uint32_t kCodePageWestern = 1252;
 // page N" for a character the code page cannot hold, or "the text is not valid UTF-8".
 std::string EncodeToCodePage(std::string_view utf8, uint32_t code_page);
 
+// True when CodePage (1251 or 1252) holds every character of Utf8, which EncodeToCodePage then
+// converts; fails with "the text is not valid UTF-8".
+bool FitsCodePage(std::string_view utf8, uint32_t code_page);
+
 // CodePage (1251 or 1252) to UTF-8; the few bytes that the code page leaves undefined come
 // out as U+FFFD.
 std::string DecodeFromCodePage(std::string_view bytes, uint32_t code_page);
@@ -23,5 +27,9 @@ std::string DecodeFromCodePage(std::string_view bytes, uint32_t code_page);
 // UTF-8". And back, where an unpaired surrogate comes out as U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Text as UTF-8 to show: valid UTF-8 comes back as it is, and each byte that does not belong to
+// a character (in a package that another tool made) as U+FFFD.
+std::string ShownUtf8(std::string_view text);
 
 }  // namespace sfx
