@@ -34,7 +34,7 @@ void RemoveLeftovers(const std::wstring& destination, const std::wstring& folder
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found;
   {
-    const Search search = StartSearch(PrefixedPath(folder, L"\\\\?\\") + L"sfx*", found);
+    const Search search = StartSearch(PrefixedPath(FullPathName(folder), L"\\\\?\\") + L"sfx*", found);
     if (!search) return;
     do {
       // Our names are ASCII: any other is not one of ours.

@@ -127,13 +127,13 @@ std::map<std::string, std::string> ContentsOf(const std::string& folder) {
 
 void RemoveFolderTree(const std::string& folder) {
   // Double-NUL-terminated list for the shell's recursive delete, without the final backslash.
-  std::string from = folder.substr(0, folder.size() - 1);
-  from.push_back('\0');
-  SHFILEOPSTRUCTA operation{};
+  std::wstring from = Wide(folder.substr(0, folder.size() - 1));
+  from.push_back(L'\0');
+  SHFILEOPSTRUCTW operation{};
   operation.wFunc = FO_DELETE;
   operation.pFrom = from.c_str();
   operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-  SHFileOperationA(&operation);
+  SHFileOperationW(&operation);
 }
 
 void WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) { WriteWholeFile(path, bytes); }

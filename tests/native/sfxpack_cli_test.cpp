@@ -269,7 +269,8 @@ TEST(SfxpackCommandLine, DiffOntoAnExistingManifestKeepsItsSettingsAndComments) 
 // code page.
 TEST(SfxpackCommandLine, DiffFillsInTheShownTextsInTheLanguageTheNamesNeed) {
 #ifdef _WIN32
-  GTEST_SKIP() << "sfxpack.exe lists file names in the system's ANSI code page, not in UTF-8";
+  GTEST_SKIP() << "this test program reads paths in Windows' ANSI code page; sfxpack.exe reads them in UTF-8, "
+                  "its code page by its manifest";
 #endif
   Folder dir;
   const std::string stub = dir.Write("stub.exe", TestStub());

@@ -14,6 +14,7 @@
 #include "authoring/codec/block_encode.h"
 #include "authoring/codec/patch_writer.h"
 #include "authoring/package/package_writer.h"
+#include "base/cp1251.h"
 #include "base/little_endian.h"
 #include "common/overlay_bytes.h"
 #include "driver/installer_run.h"
@@ -203,6 +204,25 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
             (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "tool.exe",
                                    "tool.exe.bak", "one.exe", "one.exe.bak", "two.exe", "two.exe.bak"}))
       << "a file was left behind or lost";
+}
+
+// A Russian product's Cyrillic file names, updated in a folder whose name no one code page
+// spells, given with /D: the names are read in the package's code page and the folder is taken
+// as the wide command line gives it, whatever the system's code page.
+TEST_F(ShippedStub, CyrillicNamesInAFolderOfAnyLetters) {
+  const std::wstring folder = Wide(product_.Path()) + L"Łukasz 文件\\";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((folder + L"Данные").c_str(), nullptr));
+  WriteFileBytes(folder + L"Данные\\Отчёт.txt", Bytes("version 1"));
+  update_.Language = 0;
+  update_.Items = {{.OriginName = std::string("Отчёт.txt"_cp1251),
+                    .Path = std::string("Данные"_cp1251),
+                    .Action = 3,
+                    .Data = Bytes("version 2")}};
+
+  Program program = Start(L"/S \"/D=" + folder + L"\"");
+  EXPECT_EQ(program.WaitForExit(kEmulatedWaitMs), 0u);
+  EXPECT_EQ(ReadFileBytes(folder + L"Данные\\Отчёт.txt"), Bytes("version 2"));
 }
 
 }  // namespace
