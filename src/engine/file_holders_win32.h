@@ -6,7 +6,7 @@
 namespace sfx {
 
 // The names of the programs that hold the file at Path, as the system shows them ("Notepad,
-// Editor"), in the system's code page; empty when the system cannot say (no Restart Manager,
+// Editor"), in UTF-8; empty when the system cannot say (no Restart Manager,
 // a holder it does not know, a service).
 std::string ProgramsHolding(const std::wstring& path);
 

@@ -15,7 +15,7 @@ enum Control : int {
 };
 }
 
-// Destination is the folder the page offers first, a path in the system's code page.
+// Destination is the folder the page offers first, in UTF-8.
 PageLayout SetupPageLayout(const TUpdateFile& update, std::string_view destination);
 
 }  // namespace sfx
