@@ -27,27 +27,6 @@ void Release(void*, void* address) { std::free(address); }
   throw Error("LZMA compression failed (code " + std::to_string(result) + ")");
 }
 
-// The pieces of the preset, then those of the data, as one input.
-struct PiecesInput {
-  ISeqInStream Stream;
-  std::vector<std::span<const uint8_t>> Pieces;
-  std::size_t Piece = 0;
-
-  static SRes Read(void* self, void* buffer, size_t* size) {
-    auto& input = *static_cast<PiecesInput*>(self);
-    while (input.Piece < input.Pieces.size() && input.Pieces[input.Piece].empty()) ++input.Piece;
-    if (input.Piece == input.Pieces.size()) {
-      *size = 0;
-      return SZ_OK;
-    }
-    std::span<const uint8_t>& piece = input.Pieces[input.Piece];
-    *size = std::min(*size, piece.size());
-    std::memcpy(buffer, piece.data(), *size);
-    piece = piece.subspan(*size);
-    return SZ_OK;
-  }
-};
-
 uint64_t TotalSize(std::span<const std::span<const uint8_t>> pieces) {
   uint64_t total = 0;
   for (const std::span<const uint8_t> piece : pieces) total += piece.size();
@@ -128,7 +107,20 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<co
   const uint64_t data_size = TotalSize(data_pieces);
   const uint64_t window = preset_size + data_size;
   if (window > kLargestLzmaWindow) throw Error("The old and the new file together are larger than 64 MB");
-  // Before the pass over the preset, which takes as long as coding much of the data.
+  // Before the copy, which takes as long as coding some of the data.
+  if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data_size))) return std::nullopt;
+  std::vector<uint8_t> whole;
+  OutOfMemoryAsError([&] { whole.reserve(window); });
+  for (const std::span<const uint8_t> piece : preset_pieces) whole.insert(whole.end(), piece.begin(), piece.end());
+  for (const std::span<const uint8_t> piece : data_pieces) whole.insert(whole.end(), piece.begin(), piece.end());
+  return EncodeLzmaWindow(whole, preset_size, literals, watch);
+}
+
+std::optional<std::vector<uint8_t>> EncodeLzmaWindow(std::span<const uint8_t> window, std::size_t preset_size,
+                                                     const LzmaLiterals& literals, const OutputWatch& watch,
+                                                     LzmaPartCosts* costs, uint32_t near_window) {
+  if (window.size() > kLargestLzmaWindow) throw Error("The old and the new file together are larger than 64 MB");
+  const uint64_t data_size = window.size() - preset_size;
   if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data_size))) return std::nullopt;
   ISzAlloc allocator{Allocate, Release};
   EncoderHandle encoder(&allocator);
@@ -137,18 +129,12 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<co
   props.level = 9;
   // On programs' deltas, 64 fast bytes came out both smaller and faster than 273.
   props.fb = 64;
+  if (costs && costs->Quick) props.algo = 0;
   props.lc = literals.ContextBits;
   props.lp = literals.PositionBits;
   props.pb = literals.StatePositionBits;
-  props.dictSize = std::max<uint32_t>(static_cast<uint32_t>(window), 1u << 12);
-  // Over a megabyte, the hash chain match finder instead of the binary tree: on real pairs
-  // (delta_bench) the package grew by about 0.4% while diff took a third of the time on boot
-  // loader modules and four fifths on a database server's programs, with half the encoder's
-  // memory (the tree keeps two links a byte of window, the chain one).
-  if (window > (1u << 20)) {
-    props.btMode = 0;
-    props.numHashBytes = 4;
-  }
+  // Only for the header: the finder reaches over the whole window.
+  props.dictSize = std::max<uint32_t>(static_cast<uint32_t>(window.size()), 1u << 12);
   props.numThreads = 1;
   SRes result = LzmaEnc_SetProps(encoder.Get(), &props);
   if (result != SZ_OK) ThrowEncoderFailure(result);
@@ -157,15 +143,18 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<co
   SizeT header_size = kLzmaHeaderSize;
   result = LzmaEnc_WriteProperties(encoder.Get(), output.Bytes.data(), &header_size);
   if (result != SZ_OK || header_size != kLzmaHeaderSize) ThrowEncoderFailure(result);
-  OutOfMemoryAsError([&] { output.Bytes.reserve(kLzmaHeaderSize + data_size / 2 + 1024); });
-  PiecesInput input{{PiecesInput::Read}, {}};
-  input.Pieces.assign(preset_pieces.begin(), preset_pieces.end());
-  input.Pieces.insert(input.Pieces.end(), data_pieces.begin(), data_pieces.end());
+  OutOfMemoryAsError([&] { output.Bytes.reserve(kLzmaHeaderSize + data_size / 4 + 1024); });
+  WindowMatchFinder finder(window, preset_size, static_cast<uint32_t>(props.fb), near_window,
+                           costs ? costs->Ends : std::vector<uint64_t>());
+  if (costs) finder.Follow(encoder.Get());
+  const IMatchFinder interface{WindowMatchFinder::Init,    WindowMatchFinder::IndexByte, WindowMatchFinder::Available,
+                               WindowMatchFinder::Current, WindowMatchFinder::Matches,   WindowMatchFinder::Skip};
   WatchedProgress progress{{WatchedProgress::Report}, &watch, kLzmaHeaderSize};
-  result = SfxLzmaEncodeAfterPreset(encoder.Get(), &output.Stream, &input.Stream,
-                                    static_cast<UInt32>(preset_size), progress.Get(), &allocator, &allocator);
+  result = SfxLzmaEncodeWithFinder(encoder.Get(), &output.Stream, &interface, &finder,
+                                   static_cast<UInt32>(preset_size), progress.Get(), &allocator, &allocator);
   if (result == SZ_ERROR_PROGRESS) return std::nullopt;
   if (result != SZ_OK) ThrowEncoderFailure(result);
+  if (costs) costs->Bytes = finder.Costs(output.Bytes.size() - kLzmaHeaderSize);
   return std::move(output.Bytes);
 }
 
@@ -175,6 +164,10 @@ std::vector<uint8_t> EncodeLzmaData(std::span<const uint8_t> data, uint32_t larg
 
 std::optional<std::vector<uint8_t>> EncodeLzmaData(std::span<const uint8_t> data, const OutputWatch& watch,
                                                    uint32_t largest_dictionary) {
+  // Data that the dictionary holds whole goes through the window's own finder: faster than the
+  // SDK's binary tree and a small part of its memory (some twelve times the data), for packages
+  // within a few tenths of a percent of the same size (bench/delta_bench).
+  if (data.size() <= largest_dictionary) return EncodeLzmaWindow(data, 0, LzmaLiterals{}, watch);
   if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data.size()))) return std::nullopt;
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);

@@ -236,8 +236,11 @@ class ChangeBatch {
   }
 
  private:
-  // The files of a batch held in memory at most (besides the last one added).
-  static constexpr uint64_t kLargestBatch = 64u << 20;
+  // The files of a batch held in memory at most (besides the last one added): diff's peak
+  // memory is held to twice bsdiff's on the largest file of the same pair (bench/delta_bench),
+  // and a batch of 64 MB took more than that alone on a file server's libraries, where one of
+  // 8 MB still keeps both processors busy.
+  static constexpr uint64_t kLargestBatch = 8u << 20;
 
   struct Entry {
     std::string Relative;
