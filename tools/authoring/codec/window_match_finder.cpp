@@ -23,7 +23,7 @@ constexpr int kFarTries = 8;
 // kFarStep - 1 may go unseen, and costs little that way.
 constexpr uint32_t kFarKey = 8;
 // The largest tables of the near hashes: of the four bytes, and of the two and the three.
-constexpr uint32_t kNearBits = 18;
+constexpr uint32_t kNearBits = 20;
 constexpr uint32_t kShortBits = 16;
 
 uint32_t Load32(const uint8_t* at) {
@@ -52,7 +52,7 @@ WindowMatchFinder::WindowMatchFinder(std::span<const uint8_t> window, std::size_
     : window_(window), pos_(0), longest_(longest), ends_(std::move(ends)) {
   if (window.size() >= kNone || start > window.size()) throw Error("the window is too large for the match finder");
   const uint32_t far_places = static_cast<uint32_t>(window.size() / kFarStep + 1);
-  far_bits_ = std::max(10u, static_cast<uint32_t>(std::bit_width(far_places)) - 2);
+  far_bits_ = std::max(12u, static_cast<uint32_t>(std::bit_width(far_places))) - 2;
   // Tables for a small window are small: a delta of a small file is made in a moment, and
   // setting up a large table took longer.
   const auto near_places = static_cast<uint32_t>(std::min<std::size_t>(
