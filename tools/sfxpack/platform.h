@@ -9,8 +9,6 @@ namespace sfx {
 std::filesystem::path RunningProgramPath();
 // True when Stream is an interactive terminal (a console window on Windows).
 bool IsTerminal(std::FILE* stream);
-// Makes the memory of large buffers go back to the system as soon as they are freed.
-void ReturnLargeBuffers();
 
 // While it lives, a console shows the UTF-8 that sfxpack writes as such; the console's own code
 // page comes back after, for the programs that share it.

@@ -21,9 +21,6 @@ std::filesystem::path RunningProgramPath() {
 
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
-// The Windows heap gives large blocks back on its own.
-void ReturnLargeBuffers() {}
-
 Utf8Console::Utf8Console() : previous_(GetConsoleOutputCP()) {
   if (previous_ != 0 && previous_ != CP_UTF8) SetConsoleOutputCP(CP_UTF8);
 }

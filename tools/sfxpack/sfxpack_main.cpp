@@ -10,7 +10,6 @@ int main(int argc, char** argv) {
   // Arguments come in the program's code page, UTF-8 (on Windows, by its manifest).
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const sfx::Utf8Console console;
-  sfx::ReturnLargeBuffers();
   sfx::SfxpackHost host;
   host.ProgramPath = sfx::RunningProgramPath();
   if (sfx::IsTerminal(stderr)) host.ProgressTerminal = stderr;

@@ -63,7 +63,7 @@ std::optional<std::vector<uint8_t>> EncodeBlock(const BlockWindow& window, const
   const OutputWatch lzma_watch =
       watch ? OutputWatch([&](uint64_t size_so_far) { return watch(table + size_so_far); }) : OutputWatch();
   std::optional<std::vector<uint8_t>> lzma =
-      EncodeLzmaWindow(window.Bytes, old_size, BlockLiterals(window), lzma_watch, nullptr, kBlockNearWindow);
+      EncodeLzmaWindow(window.Bytes, old_size, BlockLiterals(window), lzma_watch, nullptr, kBlockFinder);
   if (!lzma) return std::nullopt;
   block.insert(block.end(), lzma->begin(), lzma->end());
   return block;

@@ -12,11 +12,11 @@
 
 namespace sfx {
 
-// The near window of a block's match finder (window_match_finder.h): a block's window is large,
-// and its files are held once, in it; a near window of the whole took four times as much again.
-// On the bench's pairs, blocks came out within a few percent of those with a near window of 4 MB
-// (bench/delta_bench).
-inline constexpr uint32_t kBlockNearWindow = 1u << 20;
+// A block's match finder (window_match_finder.h): a block's window is large, and its files are
+// held once, in it; a near window of the whole took four times as much again. On the bench's
+// pairs, blocks came out within a few percent of those with a near window of 4 MB, and a far
+// step of 16 made a boot loader's block 3% larger (bench/delta_bench).
+inline constexpr FinderSizes kBlockFinder{.NearWindow = 1u << 20, .FarStep = 8};
 
 struct BlockSource {
   uint32_t Item = 0;  // the member's item index in the package

@@ -22,7 +22,10 @@ std::vector<uint64_t> SharesFrom(const BlockWindow& window, std::size_t first, u
   if (ends.back() == old_size) throw Error("a block must make at least one byte");
   LzmaPartCosts costs{.Ends = {first == 0 ? old_size : ends[first - 1]}, .Quick = quick};
   for (std::size_t k = first; k + 1 < ends.size(); ++k) costs.Ends.push_back(ends[k]);
-  EncodeLzmaWindow(window.Bytes, coded_from, BlockLiterals(window), {}, &costs, kBlockNearWindow);
+  // The weighing's windows hold every member, the block's only those that stay: with a far index
+  // half as dense, the weighing stays within the block's memory, for shares within a percent.
+  const FinderSizes sizes{.NearWindow = kBlockFinder.NearWindow, .FarStep = 2 * kBlockFinder.FarStep};
+  EncodeLzmaWindow(window.Bytes, coded_from, BlockLiterals(window), {}, &costs, sizes);
   std::vector<uint64_t> shares;
   for (std::size_t k = 1; k < costs.Bytes.size(); ++k) shares.push_back(kBlockEntrySize + costs.Bytes[k]);
   return shares;

@@ -193,7 +193,7 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<co
 
 std::optional<std::vector<uint8_t>> EncodeLzmaWindow(std::span<const uint8_t> window, std::size_t preset_size,
                                                      const LzmaLiterals& literals, const OutputWatch& watch,
-                                                     LzmaPartCosts* costs, uint32_t near_window) {
+                                                     LzmaPartCosts* costs, const FinderSizes& sizes) {
   if (window.size() > kLargestLzmaWindow) throw Error("The old and the new file together are larger than 64 MB");
   const uint64_t data_size = window.size() - preset_size;
   if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data_size))) return std::nullopt;
@@ -209,7 +209,7 @@ std::optional<std::vector<uint8_t>> EncodeLzmaWindow(std::span<const uint8_t> wi
   SRes result = LzmaEnc_SetProps(encoder.Get(), &props);
   if (result != SZ_OK) ThrowEncoderFailure(result);
   GrowingOutput output = Header(encoder.Get(), data_size);
-  WindowMatchFinder finder(window, preset_size, static_cast<uint32_t>(props.fb), near_window,
+  WindowMatchFinder finder(window, preset_size, static_cast<uint32_t>(props.fb), sizes,
                            costs ? costs->Ends : std::vector<uint64_t>());
   if (costs) finder.Follow(encoder.Get());
   const IMatchFinder interface{WindowMatchFinder::Init,    WindowMatchFinder::IndexByte, WindowMatchFinder::Available,

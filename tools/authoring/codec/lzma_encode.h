@@ -59,12 +59,11 @@ struct LzmaPartCosts {
 };
 
 // The same for a window held whole in memory, its first Preset_size bytes the preset and the
-// rest the data, through the window's own match finder (window_match_finder.h) with a near
-// window of at most Near_window bytes: a fraction of the SDK's memory and time, which copies
+// rest the data. Over a megabyte, or with Costs, through the window's own match finder
+// (window_match_finder.h) of those Sizes: a fraction of the SDK's memory and time, which copies
 // the window and indexes every byte of it. Costs, when given, gets what each of its parts cost.
 std::optional<std::vector<uint8_t>> EncodeLzmaWindow(std::span<const uint8_t> window, std::size_t preset_size,
                                                      const LzmaLiterals& literals, const OutputWatch& watch,
-                                                     LzmaPartCosts* costs = nullptr,
-                                                     uint32_t near_window = WindowMatchFinder::kLargestNearWindow);
+                                                     LzmaPartCosts* costs = nullptr, const FinderSizes& sizes = {});
 
 }  // namespace sfx

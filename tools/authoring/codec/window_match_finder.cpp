@@ -20,7 +20,7 @@ constexpr uint32_t kNone = UINT32_MAX;
 constexpr int kNearTries = 16;
 constexpr int kFarTries = 8;
 // The bytes a far place's hash covers: a match into the old versions shorter than kFarKey +
-// kFarStep - 1 may go unseen, and costs little that way.
+// FarStep - 1 may go unseen, and costs little that way.
 constexpr uint32_t kFarKey = 8;
 // The largest tables of the near hashes: of the four bytes, and of the two and the three.
 constexpr uint32_t kNearBits = 20;
@@ -48,16 +48,17 @@ struct Candidate {
 }  // namespace
 
 WindowMatchFinder::WindowMatchFinder(std::span<const uint8_t> window, std::size_t start, uint32_t longest,
-                                     uint32_t near_window, std::vector<uint64_t> ends)
+                                     const FinderSizes& sizes, std::vector<uint64_t> ends)
     : window_(window), pos_(0), longest_(longest), ends_(std::move(ends)) {
   if (window.size() >= kNone || start > window.size()) throw Error("the window is too large for the match finder");
-  const uint32_t far_places = static_cast<uint32_t>(window.size() / kFarStep + 1);
-  far_bits_ = std::max(12u, static_cast<uint32_t>(std::bit_width(far_places))) - 2;
+  far_shift_ = static_cast<uint32_t>(std::bit_width(std::max(sizes.FarStep, 1u)) - 1);
+  const uint32_t far_places = static_cast<uint32_t>((window.size() >> far_shift_) + 1);
+  far_bits_ = std::max(13u, static_cast<uint32_t>(std::bit_width(far_places))) - 3;
   // Tables for a small window are small: a delta of a small file is made in a moment, and
   // setting up a large table took longer.
-  const auto near_places = static_cast<uint32_t>(std::min<std::size_t>(
-      {window.size(), std::bit_floor(std::max(near_window, 1u)), kLargestNearWindow}));
-  near_bits_ = std::clamp(static_cast<uint32_t>(std::bit_width(near_places)), 10u, kNearBits);
+  const auto near_places =
+      static_cast<uint32_t>(std::min<std::size_t>(window.size(), std::bit_floor(std::max(sizes.NearWindow, 1u))));
+  near_bits_ = std::min(std::max(static_cast<uint32_t>(std::bit_width(near_places)), 12u) - 2, kNearBits);
   short_bits_ = std::min(near_bits_, kShortBits);
   OutOfMemoryAsError([&] {
     two_.assign(std::size_t{1} << short_bits_, kNone);
@@ -73,14 +74,14 @@ WindowMatchFinder::WindowMatchFinder(std::span<const uint8_t> window, std::size_
   const uint32_t begin = static_cast<uint32_t>(start);
   const auto reach = static_cast<uint32_t>(near_link_.size());
   const uint32_t near_from = begin > reach ? begin - reach : 0;
-  for (uint32_t at = 0; at < near_from; at += kFarStep) EnterFar(at);
+  for (uint32_t at = 0; at < near_from; at += 1u << far_shift_) EnterFar(at);
   for (pos_ = near_from; pos_ < begin;) Enter();
 }
 
 void WindowMatchFinder::EnterFar(uint32_t at) {
   if (std::size_t{at} + kFarKey > window_.size()) return;
   const uint32_t hash = static_cast<uint32_t>((Load64(window_.data() + at) * 0x9E3779B97F4A7C15u) >> (64 - far_bits_));
-  far_link_[at / kFarStep] = far_head_[hash];
+  far_link_[at >> far_shift_] = far_head_[hash];
   far_head_[hash] = at;
 }
 
@@ -95,7 +96,7 @@ void WindowMatchFinder::Enter() {
     near_link_[pos_ & (near_link_.size() - 1)] = head;
     head = pos_;
   }
-  if (pos_ % kFarStep == 0) EnterFar(pos_);
+  if ((pos_ & ((1u << far_shift_) - 1)) == 0) EnterFar(pos_);
   ++pos_;
 }
 
@@ -187,7 +188,7 @@ uint32_t WindowMatchFinder::Matches(void* self, uint32_t* pairs) {
       place = finder.far_head_[hash];
       for (int tries = 0; tries < kFarTries && place != kNone && best < limit; ++tries) {
         consider(place, kFarKey);
-        place = finder.far_link_[place / kFarStep];
+        place = finder.far_link_[place >> finder.far_shift_];
       }
     }
   }

@@ -17,6 +17,7 @@
 #include "authoring/diff/shared_content.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
+#include "authoring/platform/freed_memory.h"
 #include "authoring/platform/side_by_side.h"
 #include "authoring/platform/utf8_path.h"
 #include "base/error.h"
@@ -438,6 +439,7 @@ std::map<std::string, uint64_t> FilesBelow(const fs::path& root, LinksBelow* lin
 
 FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder,
                        Progress& progress, const ItemDataSink& keep) {
+  ReturnLargeBuffersWhenFreed();
   LinksBelow links;
   const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder, &links);
   const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder, &links);
@@ -487,6 +489,8 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   }
   batch.Finish();
   stage.reset();
+  // The blocks' windows come next, the largest buffers of all.
+  ReturnFreedMemory();
   const std::vector<BlockCandidate> candidates = batch.Candidates();
   std::vector<BlockInManifest> blocks = ChooseBlocks(candidates, old_folder, new_folder, progress, keep);
   diff.Blocks = blocks.size();
