@@ -39,7 +39,8 @@ std::vector<uint64_t> SharesAfter(const BlockWindow& window, std::size_t first_c
   // All but the end of the first members' new versions are passed over, as the old versions are.
   const uint64_t old_size = window.OldSize();
   const uint64_t first_end = first_count == 0 ? old_size : window.NewEnds().at(first_count - 1);
-  return SharesFrom(window, first_count, std::max(old_size, first_end > kWarmUp ? first_end - kWarmUp : 0), false);
+  return SharesFrom(window, first_count, std::max(old_size, first_end > kWarmUp ? first_end - kWarmUp : 0),
+                    window.Bytes.size() > kLargestFullWeighing);
 }
 
 }  // namespace sfx

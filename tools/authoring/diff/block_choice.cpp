@@ -151,10 +151,19 @@ std::optional<ChosenBlock> ChooseBlock(std::span<const BlockCandidate> candidate
     const std::vector<std::size_t> staying = without(all, passed);
     places = staying;
     places.insert(places.end(), passed.begin(), passed.end());
-    const std::vector<uint64_t> again = SharesAfter(lay_out(places), staying.size());
+    std::vector<uint64_t> again;
+    uint64_t window_size = 0;
+    {
+      const BlockWindow window = lay_out(places);
+      again = SharesAfter(window, staying.size());
+      window_size = window.Bytes.size();
+    }
     std::vector<std::size_t> leaving;
     for (std::size_t k = 0; k < passed.size(); ++k) {
-      if (again[k] > alone_of(passed[k])) leaving.push_back(passed[k]);
+      const double slack = window_size > kLargestFullWeighing ? kQuickShareSlack : 1.0;
+      if (static_cast<double>(again[k]) > static_cast<double>(alone_of(passed[k])) * slack) {
+        leaving.push_back(passed[k]);
+      }
     }
     places = without(places, leaving);
     if (!blocks(places)) return std::nullopt;
