@@ -7,7 +7,7 @@ if(NOT SFX_LZMA_SDK)
   message(FATAL_ERROR "The LZMA SDK sources are missing (Debian lzma-dev): run scripts/setup")
 endif()
 set(SFX_LZMA_SDK_HEADERS ${CMAKE_BINARY_DIR}/lzma-sdk)
-file(COPY ${SFX_LZMA_SDK}/Types.h ${SFX_LZMA_SDK}/LzmaDec.h ${SFX_LZMA_SDK}/LzmaEnc.h
+file(COPY ${SFX_LZMA_SDK}/Types.h ${SFX_LZMA_SDK}/LzmaDec.h ${SFX_LZMA_SDK}/LzmaEnc.h ${SFX_LZMA_SDK}/LzFind.h
      DESTINATION ${SFX_LZMA_SDK_HEADERS})
 
 # Their warnings are not ours to fix.

@@ -107,6 +107,59 @@ class EncoderHandle {
   CLzmaEncHandle handle_;
 };
 
+// The encoder's settings for a preset and data of Window bytes together.
+CLzmaEncProps Props(const LzmaLiterals& literals, uint64_t window) {
+  CLzmaEncProps props;
+  LzmaEncProps_Init(&props);
+  props.level = 9;
+  // On programs' deltas, 64 fast bytes came out both smaller and faster than 273.
+  props.fb = 64;
+  props.lc = literals.ContextBits;
+  props.lp = literals.PositionBits;
+  props.pb = literals.StatePositionBits;
+  props.dictSize = std::max<uint32_t>(static_cast<uint32_t>(window), 1u << 12);
+  props.numThreads = 1;
+  return props;
+}
+
+// The output, begun with the property bytes.
+GrowingOutput Header(CLzmaEncHandle encoder, uint64_t data_size) {
+  GrowingOutput output{{GrowingOutput::Write}, std::vector<uint8_t>(kLzmaHeaderSize)};
+  SizeT header_size = kLzmaHeaderSize;
+  const SRes result = LzmaEnc_WriteProperties(encoder, output.Bytes.data(), &header_size);
+  if (result != SZ_OK || header_size != kLzmaHeaderSize) ThrowEncoderFailure(result);
+  OutOfMemoryAsError([&] { output.Bytes.reserve(kLzmaHeaderSize + data_size / 4 + 1024); });
+  return output;
+}
+
+// Up to this much of preset and data together, the SDK's own binary tree finds the matches:
+// it finds the longest where the window's finder tries a few, and its memory, some twelve times
+// the window, is no matter for a window this small.
+constexpr uint64_t kTreeWindow = 1u << 20;
+
+// The SDK's encoder with its own match finder.
+std::optional<std::vector<uint8_t>> EncodeWithTree(std::span<const std::span<const uint8_t>> preset_pieces,
+                                                   std::span<const std::span<const uint8_t>> data_pieces,
+                                                   const LzmaLiterals& literals, const OutputWatch& watch) {
+  const uint64_t preset_size = TotalSize(preset_pieces);
+  const uint64_t data_size = TotalSize(data_pieces);
+  ISzAlloc allocator{Allocate, Release};
+  EncoderHandle encoder(&allocator);
+  CLzmaEncProps props = Props(literals, preset_size + data_size);
+  SRes result = LzmaEnc_SetProps(encoder.Get(), &props);
+  if (result != SZ_OK) ThrowEncoderFailure(result);
+  GrowingOutput output = Header(encoder.Get(), data_size);
+  PiecesInput input{{PiecesInput::Read}, {}};
+  input.Pieces.assign(preset_pieces.begin(), preset_pieces.end());
+  input.Pieces.insert(input.Pieces.end(), data_pieces.begin(), data_pieces.end());
+  WatchedProgress progress{{WatchedProgress::Report}, &watch, kLzmaHeaderSize};
+  result = SfxLzmaEncodeAfterPreset(encoder.Get(), &output.Stream, &input.Stream, static_cast<UInt32>(preset_size),
+                                    progress.Get(), &allocator, &allocator);
+  if (result == SZ_ERROR_PROGRESS) return std::nullopt;
+  if (result != SZ_OK) ThrowEncoderFailure(result);
+  return std::move(output.Bytes);
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeLzmaAfter(std::span<const uint8_t> preset, std::span<const uint8_t> data,
@@ -128,44 +181,46 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<co
   const uint64_t data_size = TotalSize(data_pieces);
   const uint64_t window = preset_size + data_size;
   if (window > kLargestLzmaWindow) throw Error("The old and the new file together are larger than 64 MB");
-  // Before the pass over the preset, which takes as long as coding much of the data.
+  // Before the pass over the preset or the copy, which take as long as coding some of the data.
   if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data_size))) return std::nullopt;
+  if (window <= kTreeWindow) return EncodeWithTree(preset_pieces, data_pieces, literals, watch);
+  std::vector<uint8_t> whole;
+  OutOfMemoryAsError([&] { whole.reserve(window); });
+  for (const std::span<const uint8_t> piece : preset_pieces) whole.insert(whole.end(), piece.begin(), piece.end());
+  for (const std::span<const uint8_t> piece : data_pieces) whole.insert(whole.end(), piece.begin(), piece.end());
+  return EncodeLzmaWindow(whole, preset_size, literals, watch);
+}
+
+std::optional<std::vector<uint8_t>> EncodeLzmaWindow(std::span<const uint8_t> window, std::size_t preset_size,
+                                                     const LzmaLiterals& literals, const OutputWatch& watch,
+                                                     LzmaPartCosts* costs, const FinderSizes& sizes) {
+  if (window.size() > kLargestLzmaWindow) throw Error("The old and the new file together are larger than 64 MB");
+  const uint64_t data_size = window.size() - preset_size;
+  if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data_size))) return std::nullopt;
+  if (!costs && window.size() <= kTreeWindow) {
+    const std::span<const uint8_t> preset_pieces[] = {window.first(preset_size)};
+    const std::span<const uint8_t> data_pieces[] = {window.subspan(preset_size)};
+    return EncodeWithTree(preset_pieces, data_pieces, literals, watch);
+  }
   ISzAlloc allocator{Allocate, Release};
   EncoderHandle encoder(&allocator);
-  CLzmaEncProps props;
-  LzmaEncProps_Init(&props);
-  props.level = 9;
-  // On programs' deltas, 64 fast bytes came out both smaller and faster than 273.
-  props.fb = 64;
-  props.lc = literals.ContextBits;
-  props.lp = literals.PositionBits;
-  props.pb = literals.StatePositionBits;
-  props.dictSize = std::max<uint32_t>(static_cast<uint32_t>(window), 1u << 12);
-  // Over a megabyte, the hash chain match finder instead of the binary tree: on real pairs
-  // (delta_bench) the package grew by about 0.4% while diff took a third of the time on boot
-  // loader modules and four fifths on a database server's programs, with half the encoder's
-  // memory (the tree keeps two links a byte of window, the chain one).
-  if (window > (1u << 20)) {
-    props.btMode = 0;
-    props.numHashBytes = 4;
-  }
-  props.numThreads = 1;
+  CLzmaEncProps props = Props(literals, window.size());
+  if (costs && costs->Quick) props.algo = 0;
   SRes result = LzmaEnc_SetProps(encoder.Get(), &props);
   if (result != SZ_OK) ThrowEncoderFailure(result);
-
-  GrowingOutput output{{GrowingOutput::Write}, std::vector<uint8_t>(kLzmaHeaderSize)};
-  SizeT header_size = kLzmaHeaderSize;
-  result = LzmaEnc_WriteProperties(encoder.Get(), output.Bytes.data(), &header_size);
-  if (result != SZ_OK || header_size != kLzmaHeaderSize) ThrowEncoderFailure(result);
-  OutOfMemoryAsError([&] { output.Bytes.reserve(kLzmaHeaderSize + data_size / 2 + 1024); });
-  PiecesInput input{{PiecesInput::Read}, {}};
-  input.Pieces.assign(preset_pieces.begin(), preset_pieces.end());
-  input.Pieces.insert(input.Pieces.end(), data_pieces.begin(), data_pieces.end());
+  GrowingOutput output = Header(encoder.Get(), data_size);
+  WindowMatchFinder finder(window, preset_size, static_cast<uint32_t>(props.fb), sizes,
+                           costs ? costs->Ends : std::vector<uint64_t>());
+  if (costs) finder.Follow(encoder.Get());
+  const IMatchFinder interface{WindowMatchFinder::Init,    WindowMatchFinder::IndexByte, WindowMatchFinder::Available,
+                               WindowMatchFinder::Current, WindowMatchFinder::Matches,   WindowMatchFinder::Skip};
   WatchedProgress progress{{WatchedProgress::Report}, &watch, kLzmaHeaderSize};
-  result = SfxLzmaEncodeAfterPreset(encoder.Get(), &output.Stream, &input.Stream,
-                                    static_cast<UInt32>(preset_size), progress.Get(), &allocator, &allocator);
+  // The finder reaches over the whole window: the dictionary is only written into the header.
+  result = SfxLzmaEncodeWithFinder(encoder.Get(), &output.Stream, &interface, &finder,
+                                   static_cast<UInt32>(preset_size), progress.Get(), &allocator, &allocator);
   if (result == SZ_ERROR_PROGRESS) return std::nullopt;
   if (result != SZ_OK) ThrowEncoderFailure(result);
+  if (costs) costs->Bytes = finder.Costs(output.Bytes.size() - kLzmaHeaderSize);
   return std::move(output.Bytes);
 }
 
@@ -175,6 +230,11 @@ std::vector<uint8_t> EncodeLzmaData(std::span<const uint8_t> data, uint32_t larg
 
 std::optional<std::vector<uint8_t>> EncodeLzmaData(std::span<const uint8_t> data, const OutputWatch& watch,
                                                    uint32_t largest_dictionary) {
+  // Data that the dictionary holds whole is a window with no preset: over a megabyte, the
+  // window's own finder takes a small part of the memory of the SDK's binary tree (some twelve
+  // times the data) and less time, for packages within a few tenths of a percent of the same
+  // size (bench/delta_bench).
+  if (data.size() <= largest_dictionary) return EncodeLzmaWindow(data, 0, LzmaLiterals{}, watch);
   if (watch && watch(kLzmaHeaderSize + LeastStreamSize(data.size()))) return std::nullopt;
   CLzmaEncProps props;
   LzmaEncProps_Init(&props);

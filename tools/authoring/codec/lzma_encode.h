@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "authoring/codec/output_watch.h"
+#include "authoring/codec/window_match_finder.h"
 
 namespace sfx {
 
@@ -46,5 +47,23 @@ std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const uint8_t> pre
 std::optional<std::vector<uint8_t>> EncodeLzmaAfter(std::span<const std::span<const uint8_t>> preset_pieces,
                                                     std::span<const std::span<const uint8_t>> data_pieces,
                                                     const LzmaLiterals& literals, const OutputWatch& watch);
+
+// What coding each part of the data cost: the bytes of output written while the encoder coded
+// it (within the few bytes the range coder holds back), by part.
+struct LzmaPartCosts {
+  std::vector<uint64_t> Ends;   // where each part but the last ends, in the window, in order
+  std::vector<uint64_t> Bytes;  // filled in: one for each part, the last one's up to the end
+  // The encoder's fast mode, which takes the longest match it finds instead of weighing every
+  // way of coding the next bytes: for costs to compare, not for a stream to keep.
+  bool Quick = false;
+};
+
+// The same for a window held whole in memory, its first Preset_size bytes the preset and the
+// rest the data. Over a megabyte, or with Costs, through the window's own match finder
+// (window_match_finder.h) of those Sizes: a fraction of the SDK's memory and time, which copies
+// the window and indexes every byte of it. Costs, when given, gets what each of its parts cost.
+std::optional<std::vector<uint8_t>> EncodeLzmaWindow(std::span<const uint8_t> window, std::size_t preset_size,
+                                                     const LzmaLiterals& literals, const OutputWatch& watch,
+                                                     LzmaPartCosts* costs = nullptr, const FinderSizes& sizes = {});
 
 }  // namespace sfx

@@ -7,6 +7,7 @@
 
 #include "authoring/codec/block_encode.h"
 #include "authoring/codec/block_shares.h"
+#include "base/error.h"
 #include "base/text.h"
 
 namespace sfx {
@@ -89,47 +90,44 @@ std::optional<ChosenBlock> ChooseBlock(std::span<const BlockCandidate> candidate
     }
     return total;
   };
-  std::vector<BlockFiles> files;
-  for (const std::size_t i : group) files.push_back(read(candidates[i]));
-
-  // The block of the files at Places, in that order, weighed with the forms alone of the files
-  // that it leaves out; none for a block of one change, which cannot beat the data that its
-  // files share alone, or of nothing to make.
-  struct Made {
-    std::vector<std::size_t> Places;
-    std::vector<BlockSource> Sources;
-    std::vector<uint8_t> Block;
-    uint64_t Total = 0;
+  // The window of the files at Places, in that order, read into place one file at a time: a
+  // block's files are held once, in its window.
+  const auto lay_out = [&](std::span<const std::size_t> places) {
+    BlockWindow window;
+    uint64_t old_size = 0, size = 0;
+    for (const std::size_t place : places) {
+      const BlockCandidate& candidate = candidates[group[place]];
+      window.Members.push_back({static_cast<uint32_t>(window.Members.size()), static_cast<uint32_t>(candidate.OldSize),
+                                static_cast<uint32_t>(candidate.NewSize)});
+      old_size += candidate.OldSize;
+      size += candidate.OldSize + candidate.NewSize;
+    }
+    OutOfMemoryAsError([&] { window.Bytes.resize(size); });
+    uint64_t old_at = 0, new_at = old_size;
+    for (const std::size_t place : places) {
+      const BlockCandidate& candidate = candidates[group[place]];
+      const BlockFiles files = read(candidate);
+      if (files.Old.size() != candidate.OldSize || files.New.size() != candidate.NewSize) {
+        throw Error("\"" + candidate.Relative + "\" changed while diff read it");
+      }
+      std::copy(files.Old.begin(), files.Old.end(), window.Bytes.begin() + static_cast<std::ptrdiff_t>(old_at));
+      std::copy(files.New.begin(), files.New.end(), window.Bytes.begin() + static_cast<std::ptrdiff_t>(new_at));
+      old_at += files.Old.size();
+      new_at += files.New.size();
+    }
+    return window;
   };
-  const auto make = [&](std::vector<std::size_t> places) -> std::optional<Made> {
-    Made made{.Places = std::move(places)};
+
+  // Only a block of two changes or more can beat the data that its files share alone, and only
+  // one that makes something is a block.
+  const auto blocks = [&](std::span<const std::size_t> places) {
     std::set<std::pair<Sha256Bytes, Sha256Bytes>> changes;
     bool makes_something = false;
-    std::vector<bool> in(group.size());
-    for (const std::size_t place : made.Places) {
-      in[place] = true;
+    for (const std::size_t place : places) {
       changes.insert(change_of(place));
-      makes_something = makes_something || !files[place].New.empty();
-      made.Sources.push_back({.Item = static_cast<uint32_t>(made.Sources.size()), .Old = files[place].Old,
-                              .New = files[place].New});
+      makes_something = makes_something || candidates[group[place]].NewSize > 0;
     }
-    if (changes.size() < 2 || !makes_something) return std::nullopt;
-    made.Block = *EncodeBlock(made.Sources);
-    std::vector<std::size_t> left;
-    for (std::size_t place = 0; place < group.size(); ++place) {
-      if (!in[place]) left.push_back(place);
-    }
-    made.Total = made.Block.size() + alone(left);
-    return made;
-  };
-  // The places of Made's members whose share of it passes their forms alone, in its order.
-  const auto passing = [&](const Made& made) {
-    const std::vector<uint64_t> shares = MemberShares(made.Block, made.Sources);
-    std::vector<std::size_t> places;
-    for (std::size_t k = 0; k < made.Places.size(); ++k) {
-      if (shares[k] > alone_of(made.Places[k])) places.push_back(made.Places[k]);
-    }
-    return places;
+    return changes.size() >= 2 && makes_something;
   };
   const auto without = [](std::vector<std::size_t> places, const std::vector<std::size_t>& taken) {
     std::erase_if(places, [&](std::size_t place) { return std::find(taken.begin(), taken.end(), place) != taken.end(); });
@@ -138,36 +136,42 @@ std::optional<ChosenBlock> ChooseBlock(std::span<const BlockCandidate> candidate
 
   std::vector<std::size_t> all(group.size());
   for (std::size_t place = 0; place < all.size(); ++place) all[place] = place;
-  std::optional<Made> best = make(all);
-  if (!best) return std::nullopt;
-  // Members whose share of the block passes their forms alone leave. But a share in the
+  if (!blocks(all)) return std::nullopt;
+  // Members whose share of the block of all passes their forms alone leave. But a share in the
   // block's order falls on the first member that brings a change, and the others ride on it:
   // some of those may carry what others need. Weighed again after all the others, those that
-  // still cost more than alone leave, and the block is made of the rest.
-  const std::vector<std::size_t> passed = passing(*best);
+  // still cost more than alone leave, and the block is made of the rest, once.
+  std::vector<std::size_t> places = all;
+  const std::vector<uint64_t> shares = MemberShares(lay_out(all));
+  std::vector<std::size_t> passed;
+  for (std::size_t place = 0; place < all.size(); ++place) {
+    if (shares[place] > alone_of(place)) passed.push_back(place);
+  }
   if (!passed.empty()) {
     const std::vector<std::size_t> staying = without(all, passed);
-    const auto sources_of = [&](std::span<const std::size_t> places) {
-      std::vector<BlockSource> sources;
-      for (const std::size_t place : places) sources.push_back({.Old = files[place].Old, .New = files[place].New});
-      return sources;
-    };
+    places = staying;
+    places.insert(places.end(), passed.begin(), passed.end());
+    std::vector<uint64_t> again;
+    uint64_t window_size = 0;
+    {
+      const BlockWindow window = lay_out(places);
+      again = SharesAfter(window, staying.size());
+      window_size = window.Bytes.size();
+    }
     std::vector<std::size_t> leaving;
-    const std::vector<uint64_t> shares = SharesAfter(sources_of(staying), sources_of(passed));
     for (std::size_t k = 0; k < passed.size(); ++k) {
-      if (shares[k] > alone_of(passed[k])) leaving.push_back(passed[k]);
+      const double slack = window_size > kLargestFullWeighing ? kQuickShareSlack : 1.0;
+      if (static_cast<double>(again[k]) > static_cast<double>(alone_of(passed[k])) * slack) {
+        leaving.push_back(passed[k]);
+      }
     }
-    std::vector<std::size_t> places = staying;
-    const std::vector<std::size_t> kept = without(passed, leaving);
-    places.insert(places.end(), kept.begin(), kept.end());
-    if (!leaving.empty()) {
-      std::optional<Made> fewer = make(places);
-      if (fewer && fewer->Total < best->Total) best = std::move(fewer);
-    }
+    places = without(places, leaving);
+    if (!blocks(places)) return std::nullopt;
   }
-  if (best->Total >= alone(all)) return std::nullopt;
-  ChosenBlock chosen{.Data = std::move(best->Block), .Alone = alone(best->Places)};
-  for (const std::size_t place : best->Places) chosen.Members.push_back(group[place]);
+  ChosenBlock chosen{.Data = *EncodeBlock(lay_out(places)), .Alone = alone(places)};
+  // The block against its files alone, and those it leaves out against theirs.
+  if (chosen.Data.size() >= chosen.Alone) return std::nullopt;
+  for (const std::size_t place : places) chosen.Members.push_back(group[place]);
   return chosen;
 }
 

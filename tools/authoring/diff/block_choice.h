@@ -15,10 +15,10 @@
 namespace sfx {
 
 // diff's blocks hold at most this much of old and new files together, half of what the
-// installer takes (kLargestBlockWindow): sfxpack's encoder holds about seven times its window.
-// On a boot loader's 85 changed modules (30 MB together) one such block made the package 0.32x
-// the smallest per-file tool's output, where blocks of 16 MB made it 0.50x; diff's peak memory
-// was 320 MB against 180 MB (bench/delta_bench).
+// installer takes (kLargestBlockWindow): diff holds a block's window and its match finder
+// (window_match_finder.h), about twice the window. On a boot loader's 85 changed modules (30 MB
+// together) one such block made the package 0.32x the smallest per-file tool's output, where
+// blocks of 16 MB made it 0.50x (bench/delta_bench).
 inline constexpr uint64_t kLargestDiffBlock = 32u << 20;
 
 // A changed file as diff knows it once it has measured its forms alone.
@@ -69,11 +69,11 @@ struct ChosenBlock {
 
 // The block of Group's candidates that makes the package smallest, or none when no block of two
 // changes or more is smaller than its members alone (a block of one member is no block). The
-// block of them all, in Group's order, comes first; the members whose share of it
-// (authoring/codec/block_shares.h) passes their forms alone are weighed again after all the
+// members' shares (authoring/codec/block_shares.h) are weighed in the block of them all, in
+// Group's order; those whose share passes their forms alone are weighed again after all the
 // others, as a member whose share passes may be the first to bring a change that the others
-// then take from it; those that still cost more than alone leave, and the block is made of the
-// rest, with those weighed again last, where that comes out smaller.
+// then take from it; those that still cost more than alone leave, and the block of the rest,
+// with those weighed again last, is made once.
 std::optional<ChosenBlock> ChooseBlock(std::span<const BlockCandidate> candidates, std::span<const std::size_t> group,
                                        const ReadCandidate& read);
 

@@ -67,13 +67,15 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
   std::vector<std::function<void()>> pieces;
   switch (stage) {
     case 0:
-      // Quick, and a bound for the rest: the byte patch is stored as it is at most.
+      // Quick, and a bound for the rest: the byte patch is stored as it is at most. It is made
+      // again to be compressed rather than held meanwhile, which for a batch of changes took
+      // as much memory as their new versions.
       pieces.push_back(Piece(1, [this] {
-        std::vector<uint8_t> patch = ComputeBytePatch(old_, fresh_);
+        const std::size_t size = ComputeBytePatch(old_, fresh_).size();
         // An installer would refuse it: a bound from it would make the others give up for nothing.
-        if (patch.size() > largest_byte_patch_) return;
-        Bound(patch.size());
-        byte_patch_ = std::move(patch);
+        if (size > largest_byte_patch_) return;
+        Bound(size);
+        byte_patch_fits_ = true;
       }));
       break;
     case 1:
@@ -89,11 +91,11 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
         }
       }));
       pieces.push_back(Piece(1, [this] {
-        if (!byte_patch_) return;
-        byte_patch_hash_ = Sha256(*byte_patch_);
-        forms_.BytePatch = StoredSize(*byte_patch_, made_[1]);
+        if (!byte_patch_fits_) return;
+        const std::vector<uint8_t> patch = ComputeBytePatch(old_, fresh_);
+        byte_patch_hash_ = Sha256(patch);
+        forms_.BytePatch = StoredSize(patch, made_[1]);
         Bound(*forms_.BytePatch);
-        byte_patch_.reset();
       }));
       break;
     case 2:

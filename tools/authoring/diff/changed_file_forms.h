@@ -102,9 +102,9 @@ class FormMeasure {
   // pieces.
   std::atomic<uint64_t> smallest_;
   uint64_t largest_byte_patch_;
-  // The byte patch from the first stage, which makes it, to the second, which measures it as
-  // stored; none when an installer would refuse it.
-  std::optional<std::vector<uint8_t>> byte_patch_;
+  // The first stage found a byte patch that an installer takes; the second makes it again to
+  // measure it as stored.
+  bool byte_patch_fits_ = false;
   std::vector<uint8_t> byte_patch_hash_;
   ChangedFileForms forms_;
   std::vector<std::optional<FormSize>> deltas_;

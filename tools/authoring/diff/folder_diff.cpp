@@ -17,6 +17,7 @@
 #include "authoring/diff/shared_content.h"
 #include "authoring/platform/content_hash.h"
 #include "authoring/platform/file_io.h"
+#include "authoring/platform/freed_memory.h"
 #include "authoring/platform/side_by_side.h"
 #include "authoring/platform/utf8_path.h"
 #include "base/error.h"
@@ -236,8 +237,11 @@ class ChangeBatch {
   }
 
  private:
-  // The files of a batch held in memory at most (besides the last one added).
-  static constexpr uint64_t kLargestBatch = 64u << 20;
+  // The files of a batch held in memory at most (besides the last one added): diff's peak
+  // memory is held to twice bsdiff's on the largest file of the same pair (bench/delta_bench),
+  // and a batch of 64 MB took more than that alone on a file server's libraries, where one of
+  // 8 MB still keeps both processors busy.
+  static constexpr uint64_t kLargestBatch = 8u << 20;
 
   struct Entry {
     std::string Relative;
@@ -435,6 +439,7 @@ std::map<std::string, uint64_t> FilesBelow(const fs::path& root, LinksBelow* lin
 
 FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, const fs::path& manifest_folder,
                        Progress& progress, const ItemDataSink& keep) {
+  ReturnLargeBuffersWhenFreed();
   LinksBelow links;
   const std::map<std::string, uint64_t> old_files = FilesBelow(old_folder, &links);
   const std::map<std::string, uint64_t> new_files = FilesBelow(new_folder, &links);
@@ -484,6 +489,8 @@ FolderDiff DiffFolders(const fs::path& old_folder, const fs::path& new_folder, c
   }
   batch.Finish();
   stage.reset();
+  // The blocks' windows come next, the largest buffers of all.
+  ReturnFreedMemory();
   const std::vector<BlockCandidate> candidates = batch.Candidates();
   std::vector<BlockInManifest> blocks = ChooseBlocks(candidates, old_folder, new_folder, progress, keep);
   diff.Blocks = blocks.size();
