@@ -2,21 +2,14 @@
 // content in common, and which are left out before any block is made.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "authoring/diff/block_choice.h"
 #include "authoring/diff/shared_content.h"
+#include "common/noise_bytes.h"
 
 namespace sfx {
 namespace {
-
-std::vector<uint8_t> Noise(std::size_t size, unsigned seed) {
-  std::vector<uint8_t> bytes(size);
-  std::mt19937 random(seed);
-  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 std::vector<uint8_t> Joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());

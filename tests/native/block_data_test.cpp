@@ -3,7 +3,6 @@
 // refused with one message before anything is allocated for it.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -11,18 +10,12 @@
 #include "base/little_endian.h"
 #include "codec/block_data.h"
 #include "common/failure_message.h"
+#include "common/noise_bytes.h"
 
 namespace sfx {
 namespace {
 
 constexpr const char* kDamaged = "The update data is damaged";
-
-std::vector<uint8_t> Noise(std::size_t size, unsigned seed) {
-  std::vector<uint8_t> bytes(size);
-  std::mt19937 random(seed);
-  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 // Three files that share a part (a library linked into each) and change it the same way; the
 // middle one is new to be empty in its old version.

@@ -3,7 +3,6 @@
 // it, however far back, and it tells what each part of the data cost.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,16 +11,10 @@
 #include "authoring/codec/delta_encode.h"
 #include "authoring/codec/lzma_encode.h"
 #include "codec/lzma_data.h"
+#include "common/noise_bytes.h"
 
 namespace sfx {
 namespace {
-
-std::vector<uint8_t> Noise(std::size_t size, unsigned seed) {
-  std::vector<uint8_t> bytes(size);
-  std::mt19937 random(seed);
-  for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 // Bytes that look like program code: runs of a few instructions between bytes of noise.
 std::vector<uint8_t> Code(std::size_t size, unsigned seed) {
