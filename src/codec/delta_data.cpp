@@ -3,6 +3,7 @@
 #include "base/byte_sink.h"
 #include "codec/copy_add_delta.h"
 #include "codec/damaged_data.h"
+#include "codec/inflated_delta.h"
 #include "codec/lzma_data.h"
 #include "codec/stored_stretch_delta.h"
 
@@ -21,6 +22,9 @@ void ApplyDelta(std::span<const uint8_t> old, std::span<const uint8_t> delta, ui
       return;
     case kDeltaLzmaStoredStretches:
       ApplyStoredStretchDelta(old, body, new_size, sink);
+      return;
+    case kDeltaLzmaInflated:
+      ApplyInflatedDelta(old, body, new_size, sink);
       return;
     default:
       ThrowDamagedData();

@@ -4,7 +4,8 @@
 //
 //   offset  size  field
 //   0       1     method: 1 LZMA after the old file, 2 copy-add, 3 LZMA after the old file
-//                 with stored stretches (below)
+//                 with stored stretches, 5 LZMA between inflated forms (below); 4 is a solid
+//                 block's (codec/block_data.h)
 //   1       ...   the method's data
 //
 // Method 1 is LZMA data (codec/lzma_data.h) encoded with the old file as a preset
@@ -22,6 +23,10 @@
 // Method 3 is method 1 for the new file without the stretches that LZMA would only make larger,
 // which are stored as they are (codec/stored_stretch_delta.h). It wins on files that hold
 // much data that was already compressed: archives whose entries were rebuilt.
+//
+// Method 5 is method 1 between the files' inflated forms, their deflate streams taken apart
+// (codec/inflated_delta.h): for gzip files and zip or Java archives, whose compressed bytes
+// change throughout when a little of their content does.
 #include <cstdint>
 #include <span>
 
@@ -32,6 +37,7 @@ namespace sfx {
 inline constexpr uint8_t kDeltaLzmaAfterOld = 1;
 inline constexpr uint8_t kDeltaCopyAdd = 2;
 inline constexpr uint8_t kDeltaLzmaStoredStretches = 3;
+inline constexpr uint8_t kDeltaLzmaInflated = 5;  // 4 is a solid block's (codec/block_data.h)
 
 // Rebuilds the new file from Old and Delta, handing each piece to Sink as it is produced, so
 // that the new file is never held whole. Sink gets exactly NewSize bytes in all when the delta

@@ -5,6 +5,7 @@
 #include "base/byte_sink.h"
 #include "codec/damaged_data.h"
 #include "codec/lzma_data.h"
+#include "codec/seven_bit_numbers.h"
 
 namespace sfx {
 namespace {
@@ -13,22 +14,6 @@ struct Stretch {
   uint64_t Gap = 0;
   uint64_t Length = 0;
 };
-
-// The next number of the table; one that runs past the body or past 64 bits is damage.
-uint64_t ReadNumber(std::span<const uint8_t>& bytes) {
-  uint64_t value = 0;
-  for (int shift = 0; shift < 64; shift += 7) {
-    if (bytes.empty()) ThrowDamagedData();
-    const uint8_t byte = bytes.front();
-    bytes = bytes.subspan(1);
-    value |= uint64_t{byte & 0x7Fu} << shift;
-    if ((byte & 0x80) == 0) {
-      if (shift == 63 && byte > 1) ThrowDamagedData();
-      return value;
-    }
-  }
-  ThrowDamagedData();
-}
 
 // The table's stretches read one after another from its bytes. The table is read twice, once
 // to check it whole and once to put the stretches in, so that it takes no memory of its own:

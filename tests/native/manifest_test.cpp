@@ -222,7 +222,7 @@ TEST(Manifest, EachMistakeGivesOneMessageNamingItsLine) {
        "m:6: resource name \"Ж\": the character \"Ж\" (U+0416) does not fit code page 1252"},      {item + "action = replace\ndata = x\ncompress = zip\n", "m:7: unknown \"compress\" value \"zip\" (lzma or none)"},
       {item + "action = delete\ncompress = lzma\n", "m:6: \"compress\" does not belong to a delete item"},
       {item + "action = delta\nfrom = x\n", "m:3: a delta item needs \"to\""},
-      {item + "action = delta\nfrom = x\nto = y\nmethod = bsdiff\n", "m:8: unknown \"method\" \"bsdiff\" (lzma, copy-add or lzma-stored)"},
+      {item + "action = delta\nfrom = x\nto = y\nmethod = bsdiff\n", "m:8: unknown \"method\" \"bsdiff\" (lzma, copy-add, lzma-stored or lzma-inflated)"},
       {item + "action = delta\nfrom = x\nto = y\ncompress = lzma\n", "m:8: \"compress\" does not belong to a delta item"},
       {item + "action = replace\ndata = x\nmethod = lzma\n", "m:7: \"method\" does not belong to a replace item"},
       {item + "action = delete\nresult-hash = " + std::string(64, 'a') + "\n",

@@ -20,6 +20,7 @@ enum class StubAge {
   BeforeCompressedSettings,
   BeforeBlocks,
   BeforeUtf8Names,
+  BeforeInflatedDeltas,
   Current
 };
 
@@ -41,7 +42,10 @@ inline std::vector<uint8_t> TestStub(StubAge age = StubAge::Current) {
     mark.insert(mark.end(), kStubCompressedSettingsFeature.begin(), kStubCompressedSettingsFeature.end());
   }
   if (age >= StubAge::BeforeUtf8Names) mark.insert(mark.end(), kStubBlocksFeature.begin(), kStubBlocksFeature.end());
-  if (age == StubAge::Current) mark.insert(mark.end(), kStubUtf8NamesFeature.begin(), kStubUtf8NamesFeature.end());
+  if (age >= StubAge::BeforeInflatedDeltas) {
+    mark.insert(mark.end(), kStubUtf8NamesFeature.begin(), kStubUtf8NamesFeature.end());
+  }
+  if (age == StubAge::Current) mark.insert(mark.end(), kStubInflatedDeltaFeature.begin(), kStubInflatedDeltaFeature.end());
   PutResource(resources, {.Type = ResourceId::Numbered(kRtRcData), .Name = ResourceId::Named(kStubMarkName), .Data = mark});
   return PeWithResources(tiny, resources);
 }

@@ -201,7 +201,7 @@ TEST(Sfxpack, TheRealStubsMarkNamesEveryFeatureThatSfxpackChecks) {
   std::string mark(kStubMarkText);
   for (std::string_view feature :
        {kStubDeltaFeature, kStubItemTableFeature, kStubStoredStretchFeature, kStubAllOrNothingFeature,
-        kStubCompressedSettingsFeature, kStubBlocksFeature, kStubUtf8NamesFeature}) {
+        kStubCompressedSettingsFeature, kStubBlocksFeature, kStubUtf8NamesFeature, kStubInflatedDeltaFeature}) {
     mark += feature;
   }
   EXPECT_NE(text.find("SFXSTUB RCDATA { \"" + mark + "\" }"), std::string::npos) << text;

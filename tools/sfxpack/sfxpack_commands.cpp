@@ -113,6 +113,10 @@ void CheckPackageLoads(std::span<const uint8_t> package, const std::string& name
     throw Error(stub_name + " is an installer stub from before solid blocks, which it would refuse as damaged: use "
                             "the sfxpatch.exe that comes with this sfxpack");
   }
+  if (any_delta_by(kDeltaLzmaInflated) && !StubAppliesInflatedDeltas(stub)) {
+    throw Error(stub_name + " is an installer stub from before deltas between inflated forms, which it would refuse "
+                            "as damaged: use the sfxpatch.exe that comes with this sfxpack");
+  }
   if (update.NamesUtf8 != 0 && !StubReadsUtf8Names(stub)) {
     throw Error(stub_name + " is an installer stub from before names in UTF-8, which it would take for other letters "
                             "and find no file: use the sfxpatch.exe that comes with this sfxpack");

@@ -8,7 +8,9 @@
 #include "authoring/codec/lzma_encode.h"
 #include "authoring/codec/stored_stretches.h"
 #include "authoring/pe/pe_image.h"
+#include "codec/inflated_form.h"
 #include "codec/lzma_data.h"
+#include "codec/seven_bit_numbers.h"
 
 namespace sfx {
 namespace {
@@ -27,11 +29,42 @@ bool FitsLzmaDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
   return uint64_t{old.size()} + fresh.size() <= kLargestLzmaDeltaFiles;
 }
 
+// Method 4's body: the two files' inflated forms, and the LZMA delta between them.
+std::optional<std::vector<uint8_t>> InflatedDeltaBody(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
+                                                      const OutputWatch& body_watch) {
+  const std::optional<InflatedForm> new_form = InflateStreams(fresh, kLargestLzmaDeltaFiles);
+  if (!new_form) return std::nullopt;
+  const std::optional<InflatedForm> old_form = InflateStreams(old, kLargestLzmaDeltaFiles - new_form->Bytes.size());
+  if (!old_form) return std::nullopt;
+  // The form is made so that the file comes back from it; a stream that would not stays as it
+  // is. This proves it for the whole file before a customer relies on it.
+  std::vector<uint8_t> rebuilt;
+  rebuilt.reserve(fresh.size());
+  DeflateStreamsAgain(new_form->Bytes, [&](std::span<const uint8_t> piece) { rebuilt.insert(rebuilt.end(), piece.begin(), piece.end()); });
+  if (!std::equal(rebuilt.begin(), rebuilt.end(), fresh.begin(), fresh.end())) return std::nullopt;
+
+  std::vector<uint8_t> body;
+  PutNumber(body, old_form->Bytes.size());
+  PutNumber(body, new_form->Bytes.size());
+  const uint64_t head_size = body.size();
+  const std::optional<std::vector<uint8_t>> lzma = EncodeLzmaAfter(
+      old_form->Bytes, new_form->Bytes, kOtherLiterals,
+      body_watch ? OutputWatch([&](uint64_t size_so_far) { return body_watch(head_size + size_so_far); }) : OutputWatch());
+  if (!lzma) return std::nullopt;
+  body.insert(body.end(), lzma->begin(), lzma->end());
+  return body;
+}
+
 }  // namespace
 
 bool IsProgramFile(std::span<const uint8_t> file) {
   constexpr uint8_t kElf[] = {0x7F, 'E', 'L', 'F'};
   return IsPeFile(file) || (file.size() >= 4 && std::equal(std::begin(kElf), std::end(kElf), file.begin()));
+}
+
+bool HoldsDeflateStreams(std::span<const uint8_t> file) {
+  const std::optional<InflatedForm> form = InflateStreams(file, kLargestLzmaDeltaFiles);
+  return form && form->Streams > 0;
 }
 
 LzmaLiterals LiteralsFor(std::span<const uint8_t> file) { return IsProgramFile(file) ? kProgramLiterals : kOtherLiterals; }
@@ -55,6 +88,9 @@ std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std:
     case kDeltaLzmaStoredStretches:
       if (!FitsLzmaDelta(old, fresh)) return std::nullopt;
       return StoredStretchDeltaFrom(old, fresh, *MakeDelta(old, fresh, kDeltaLzmaAfterOld), watch);
+    case kDeltaLzmaInflated:
+      body = InflatedDeltaBody(old, fresh, body_watch);
+      break;
     case kDeltaCopyAdd:
       if (old.size() > kLargestSuffixSorted) return std::nullopt;
       body = MakeCopyAddDelta(old, fresh, body_watch);

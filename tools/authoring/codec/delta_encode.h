@@ -19,9 +19,11 @@ struct DeltaMethodName {
   uint8_t Method;
 };
 
-inline constexpr std::array<DeltaMethodName, 3> kDeltaMethods = {
-    {{"lzma", kDeltaLzmaAfterOld}, {"copy-add", kDeltaCopyAdd}, {"lzma-stored", kDeltaLzmaStoredStretches}}};
-inline constexpr const char* kDeltaMethodList = "lzma, copy-add or lzma-stored";
+inline constexpr std::array<DeltaMethodName, 4> kDeltaMethods = {{{"lzma", kDeltaLzmaAfterOld},
+                                                                   {"copy-add", kDeltaCopyAdd},
+                                                                   {"lzma-stored", kDeltaLzmaStoredStretches},
+                                                                   {"lzma-inflated", kDeltaLzmaInflated}}};
+inline constexpr const char* kDeltaMethodList = "lzma, copy-add, lzma-stored or lzma-inflated";
 
 std::string_view DeltaMethodNameOf(uint8_t method);
 
@@ -34,12 +36,18 @@ inline constexpr uint64_t kLargestLzmaDeltaFiles = 32u << 20;
 // True when File is a program or library (PE, ELF).
 bool IsProgramFile(std::span<const uint8_t> file);
 
+// True when File holds a deflate stream that the delta between inflated forms takes apart
+// (codec/inflated_form.h): a gzip file, a zip or Java archive. Such a delta is worth making
+// only then; without one it is the LZMA delta of the file in one piece.
+bool HoldsDeflateStreams(std::span<const uint8_t> file);
+
 // The literal coder's settings that suit File's kind: programs (PE, ELF) or other data.
 LzmaLiterals LiteralsFor(std::span<const uint8_t> file);
 
 // The delta from Old to New by Method, the method byte first; nothing when the method cannot
 // take files of these sizes (LZMA after the old file, with stored stretches or without: the
-// two together at most kLargestLzmaDeltaFiles; copy-add: the old file under 2 GB), or once
+// two together at most kLargestLzmaDeltaFiles; between inflated forms: the two forms so;
+// copy-add: the old file under 2 GB), or once
 // Watch (asked about the delta's size so far, the method byte included) stops it.
 std::optional<std::vector<uint8_t>> MakeDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
                                               uint8_t method, const OutputWatch& watch = {});

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "codec/seven_bit_numbers.h"
+
 namespace sfx {
 namespace {
 
@@ -16,14 +18,6 @@ constexpr double kCompressedBits = 7.5;
 // What a stretch costs beyond its bytes, in bits: its two numbers in the table, and what LZMA
 // loses at its edges. On Java archives any value from 56 to 80 came out the same.
 constexpr double kStretchCost = 64;
-
-void PutNumber(std::vector<uint8_t>& out, uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<uint8_t>(value | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<uint8_t>(value));
-}
 
 double BlockBits(std::span<const uint8_t> block) {
   std::array<uint32_t, 256> counts{};

@@ -81,8 +81,12 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
     case 1:
       // The copy-add delta first: it wins for most programs. The LZMA delta's pass over the
       // old file then runs beside it, and its coding mostly finds it made.
-      static_assert(kDeltaMethods.size() == 3, "every delta method is made here");
+      static_assert(kDeltaMethods.size() == 4, "every delta method is made here");
       pieces.push_back(Piece(2 + IndexOf(kDeltaCopyAdd), [this] { MeasureDelta(IndexOf(kDeltaCopyAdd)); }));
+      // Only for a new file that holds deflate streams, and then it mostly wins.
+      pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaInflated), [this] {
+        if (HoldsDeflateStreams(fresh_)) MeasureDelta(IndexOf(kDeltaLzmaInflated));
+      }));
       pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaAfterOld), [this] {
         if (WorthStoringStretches(fresh_)) {
           MeasureLzmaDeltaInFull();

@@ -50,7 +50,8 @@ struct ChangedFileForms {
 // and with other changes' pieces, in stages, each of which must have ended before the next
 // begins. A piece gives up as soon as its form is larger than one already made, or than a
 // bound on one (the new file's size, the byte patch's), so the stages make the forms that
-// usually win first: the byte patch (a bound at once), then the deltas and the byte patch
+// usually win first: the byte patch (a bound at once), then the deltas (the one between inflated
+// forms only for a new file that holds deflate streams) and the byte patch
 // compressed, then the compressed file and the delta with stored stretches (made from the LZMA
 // delta, which then runs in full). The choice is the same in any order. Old and New must
 // stay in place until the pieces have run.

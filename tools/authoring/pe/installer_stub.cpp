@@ -57,4 +57,8 @@ bool StubAppliesBlocks(std::span<const uint8_t> file) { return StubMarkNames(fil
 
 bool StubReadsUtf8Names(std::span<const uint8_t> file) { return StubMarkNames(file, kStubUtf8NamesFeature); }
 
+bool StubAppliesInflatedDeltas(std::span<const uint8_t> file) {
+  return StubMarkNames(file, kStubInflatedDeltaFeature);
+}
+
 }  // namespace sfx

@@ -18,6 +18,7 @@ inline constexpr std::string_view kStubAllOrNothingFeature = "; all-or-nothing r
 inline constexpr std::string_view kStubCompressedSettingsFeature = "; compressed settings";
 inline constexpr std::string_view kStubBlocksFeature = "; solid blocks";
 inline constexpr std::string_view kStubUtf8NamesFeature = "; utf-8 names";
+inline constexpr std::string_view kStubInflatedDeltaFeature = "; inflated deltas";
 
 // True when File is a PE file whose resources carry the stub's mark. Never throws: a file
 // that does not hold together is no stub.
@@ -50,5 +51,9 @@ bool StubAppliesBlocks(std::span<const uint8_t> file);
 // True when File is a stub (or an installer) that reads names in UTF-8 when the package says
 // so: an older one would take their bytes for its code page's letters and find no file.
 bool StubReadsUtf8Names(std::span<const uint8_t> file);
+
+// True when File is a stub (or an installer) that applies deltas between inflated forms: an
+// older one would refuse them as damaged.
+bool StubAppliesInflatedDeltas(std::span<const uint8_t> file);
 
 }  // namespace sfx
