@@ -1,5 +1,6 @@
 #include "engine/run_journal.h"
 
+#include "base/append_bytes.h"
 #include "base/byte_reader.h"
 #include "base/error.h"
 #include "base/fnv1a.h"
@@ -19,8 +20,8 @@ constexpr std::size_t kChecksumSize = 8;
 void PutCounted(std::vector<uint8_t>& out, std::string_view text) {
   uint8_t length[4];
   PutU32(length, 0, static_cast<uint32_t>(text.size()));
-  out.insert(out.end(), std::begin(length), std::end(length));
-  out.insert(out.end(), text.begin(), text.end());
+  AppendBytes(out, length);
+  AppendBytes(out, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 bool IsHexDigits(std::string_view text) {
@@ -44,7 +45,7 @@ std::vector<uint8_t> WriteRunJournal(const RunJournal& journal) {
   out.push_back(journal.Committed);
   uint8_t count[4];
   PutU32(count, 0, static_cast<uint32_t>(journal.Entries.size()));
-  out.insert(out.end(), std::begin(count), std::end(count));
+  AppendBytes(out, count);
   for (const JournalEntry& entry : journal.Entries) {
     PutCounted(out, entry.Folder);
     PutCounted(out, entry.Name);
@@ -54,7 +55,7 @@ std::vector<uint8_t> WriteRunJournal(const RunJournal& journal) {
     PutU32(identity, 0, static_cast<uint32_t>(entry.NewIndex));
     PutU32(identity, 4, static_cast<uint32_t>(entry.NewIndex >> 32));
     PutU32(identity, 8, entry.NewVolume);
-    out.insert(out.end(), std::begin(identity), std::end(identity));
+    AppendBytes(out, identity);
   }
   const uint64_t checksum = Fnv1a64(out);
   for (std::size_t i = 0; i < kChecksumSize; ++i) out.push_back(static_cast<uint8_t>(checksum >> (8 * i)));

@@ -3,11 +3,13 @@
 patch mark) at 16, 32 and 48 pixels and writes sfxpatch.ico. Run it again to remake the
 committed icon.
 
-The drawing has hard edges and four colours, so each size is stored with a 16-colour palette
-and the transparency mask: the same pixels as true colour with alpha, in a sixth of the
-bytes that every download of the installer carries."""
+The drawing has hard edges and four colours, so the small sizes are stored with a 16-colour
+palette and the transparency mask: the same pixels as true colour with alpha, in a sixth of
+the bytes that every download of the installer carries. The largest is stored as PNG, which
+Windows takes in an icon since Vista and which holds it in a fifth of even that."""
 import struct
 import sys
+import zlib
 
 
 def pixel(x, y, size):
@@ -55,16 +57,27 @@ def image(size):
     return header + palette + b''.join(rows) + mask
 
 
+def png_image(size):
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    rows = b''
+    for y in range(size):
+        rows += b'\0' + b''.join(bytes(pixel(x + 0.5, y + 0.5, size)) for x in range(size))
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(rows, 9)) +
+            chunk(b'IEND', b''))
+
+
 def main(path):
-    sizes = [16, 32, 48]
-    images = [image(s) for s in sizes]
-    out = struct.pack('<HHH', 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for s, data in zip(sizes, images):
-        out += struct.pack('<BBBBHHII', s, s, 16, 0, 1, 4, len(data), offset)
+    # (size, colours in the directory, bits a pixel, image)
+    entries = [(16, 16, 4, image(16)), (32, 16, 4, image(32)), (48, 0, 32, png_image(48))]
+    out = struct.pack('<HHH', 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for s, colours, bits, data in entries:
+        out += struct.pack('<BBBBHHII', s, s, colours, 0, 1, bits, len(data), offset)
         offset += len(data)
     with open(path, 'wb') as f:
-        f.write(out + b''.join(images))
+        f.write(out + b''.join(data for _, _, _, data in entries))
 
 
 if __name__ == '__main__':

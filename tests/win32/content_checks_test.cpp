@@ -14,6 +14,7 @@
 #include "base/cp1251.h"
 #include "base/language.h"
 #include "codec/delta_data.h"
+#include "common/deflated_bytes.h"
 #include "driver/driver.h"
 #include "driver/update_run_fixture.h"
 #include "engine/content_hash_win32.h"
@@ -361,6 +362,36 @@ TEST_F(ContentChecksTest, ADeltaRebuildsItsTargetOrLeavesItAsItWas) {
       << transcript;
   EXPECT_EQ(ReadFileBytes(File("app.exe")), Bytes(v1));
   EXPECT_EQ(Names(), std::vector<std::string>{"app.exe"});
+}
+
+// A gzip file and a Java archive come back byte for byte from deltas between their inflated
+// forms, a fraction of the deltas between the files, and the next item finds its file as well.
+TEST_F(ContentChecksTest, ArchivesAreRebuiltFromTheirContentsByteForByte) {
+  const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  std::vector<ZipEntry> classes_1, classes_2;
+  for (int i = 0; i < 8; ++i) {
+    classes_1.push_back({"org/example/C" + std::to_string(i) + ".class", ChangeLogText(20 + i)});
+    classes_2.push_back(classes_1.back());
+  }
+  classes_2[3].Data[150] ^= 0x20;
+  const struct {
+    const char* Name;
+    std::string Old, New;
+  } archives[] = {
+      {"changelog.gz", text(GzipBytes(ChangeLogText(300))), text(GzipBytes(ChangeLogText(301)))},
+      {"app.jar", text(ZipBytes(classes_1)), text(ZipBytes(classes_2))},
+  };
+  for (const auto& archive : archives) {
+    WriteFileBytes(File(archive.Name), Bytes(archive.Old));
+    const TFileItem& item = AddDelta({.OriginName = archive.Name, .SourceHash = Keep(HashOf(archive.Old)),
+                                      .ResultHash = Keep(HashOf(archive.New))},
+                                     archive.Old, archive.New, kDeltaLzmaInflated);
+    EXPECT_LT(static_cast<std::size_t>(item.DataSize) * 4,
+              MakeDelta(Bytes(archive.Old), Bytes(archive.New), kDeltaLzmaAfterOld)->size());
+  }
+  const std::string transcript = Run();
+  EXPECT_EQ(transcript.find("{red}"), std::string::npos) << transcript;
+  for (const auto& archive : archives) EXPECT_EQ(ReadFileBytes(File(archive.Name)), Bytes(archive.New)) << archive.Name;
 }
 
 TEST_F(ContentChecksTest, RussianTextsAreTheInterfacesOwn) {

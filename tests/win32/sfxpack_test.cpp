@@ -223,6 +223,32 @@ std::wstring VersionText(const std::vector<uint8_t>& info, const std::wstring& n
   return static_cast<const wchar_t*>(value);
 }
 
+// The stub's own icon: the system takes each of its images, the 48-pixel one stored as PNG.
+TEST(Sfxpack, TheStubsOwnIconLoadsAtEachOfItsSizes) {
+  HMODULE module = LoadLibraryExA(SiblingPath("sfxpatch.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  HRSRC group = FindResourceA(module, "MAINICON", MAKEINTRESOURCEA(14));
+  ASSERT_NE(group, nullptr);
+  auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+  for (const int size : {16, 32, 48}) {
+    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    HRSRC image = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));
+    ASSERT_NE(image, nullptr) << size;
+    HICON icon = CreateIconFromResourceEx(static_cast<BYTE*>(LockResource(LoadResource(module, image))),
+                                          SizeofResource(module, image), TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr) << size;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(module);
+}
+
 // The vendor's identity as customers see it: the system's version API reads the texts and
 // numbers that the manifest gave, the icon group is the vendor's, and the installer still runs.
 TEST(Sfxpack, TheInstallerCarriesTheVendorsIconAndVersionInformation) {
