@@ -35,11 +35,11 @@ class DeflateWalk {
     }
     RestOfByte();
     if (!reading_ && (!content_in_.empty() || !coding_in_.empty())) Fail();
-    if (Ok()) parts_size_ = stream_at_;
+    if (Ok()) stream_size_ = stream_at_;
     return status_;
   }
 
-  std::size_t StreamSize() const { return parts_size_; }
+  std::size_t StreamSize() const { return stream_size_; }
 
  private:
   bool Ok() const { return status_ == DeflateRead::Read; }
@@ -298,7 +298,7 @@ class DeflateWalk {
   std::size_t stream_at_ = 0;
   std::size_t room_ = 0;
   DeflateParts* parts_ = nullptr;
-  std::size_t parts_size_ = 0;
+  std::size_t stream_size_ = 0;
   // Writing.
   std::span<const uint8_t> content_in_;
   std::span<const uint8_t> coding_in_;

@@ -132,7 +132,10 @@ std::optional<std::vector<uint8_t>> SmallestDelta(std::span<const uint8_t> old, 
   if (only) return MakeDelta(old, fresh, *only);
   std::optional<std::vector<uint8_t>> smallest;
   std::optional<std::vector<uint8_t>> lzma;
+  const bool holds_streams = HoldsDeflateStreams(fresh);
   for (const DeltaMethodName& known : kDeltaMethods) {
+    // As diff does: without deflate streams it is the LZMA delta again.
+    if (known.Method == kDeltaLzmaInflated && !holds_streams) continue;
     // The stored stretches come from the LZMA delta, made first.
     static_assert(kDeltaMethods[0].Method == kDeltaLzmaAfterOld);
     std::optional<std::vector<uint8_t>> delta = known.Method == kDeltaLzmaStoredStretches && lzma
