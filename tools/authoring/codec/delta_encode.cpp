@@ -8,6 +8,7 @@
 #include "authoring/codec/lzma_encode.h"
 #include "authoring/codec/stored_stretches.h"
 #include "authoring/pe/pe_image.h"
+#include "base/append_bytes.h"
 #include "codec/inflated_form.h"
 #include "codec/lzma_data.h"
 #include "codec/seven_bit_numbers.h"
@@ -32,23 +33,31 @@ bool FitsLzmaDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
 // Method 4's body: the two files' inflated forms, and the LZMA delta between them.
 std::optional<std::vector<uint8_t>> InflatedDeltaBody(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
                                                       const OutputWatch& body_watch) {
-  const std::optional<InflatedForm> new_form = InflateStreams(fresh, kLargestLzmaDeltaFiles);
+  std::optional<InflatedForm> new_form = InflateStreams(fresh, kLargestLzmaDeltaFiles);
   if (!new_form) return std::nullopt;
-  const std::optional<InflatedForm> old_form = InflateStreams(old, kLargestLzmaDeltaFiles - new_form->Bytes.size());
+  {
+    // The form is made so that the file comes back from it; a stream that would not stays as
+    // it is. This proves it for the whole file before a customer relies on it.
+    std::vector<uint8_t> rebuilt;
+    rebuilt.reserve(fresh.size());
+    DeflateStreamsAgain(new_form->Bytes, [&](std::span<const uint8_t> piece) { AppendBytes(rebuilt, piece); });
+    if (!std::equal(rebuilt.begin(), rebuilt.end(), fresh.begin(), fresh.end())) return std::nullopt;
+  }
+  std::optional<InflatedForm> old_form = InflateStreams(old, kLargestLzmaDeltaFiles - new_form->Bytes.size());
   if (!old_form) return std::nullopt;
-  // The form is made so that the file comes back from it; a stream that would not stays as it
-  // is. This proves it for the whole file before a customer relies on it.
-  std::vector<uint8_t> rebuilt;
-  rebuilt.reserve(fresh.size());
-  DeflateStreamsAgain(new_form->Bytes, [&](std::span<const uint8_t> piece) { rebuilt.insert(rebuilt.end(), piece.begin(), piece.end()); });
-  if (!std::equal(rebuilt.begin(), rebuilt.end(), fresh.begin(), fresh.end())) return std::nullopt;
 
   std::vector<uint8_t> body;
   PutNumber(body, old_form->Bytes.size());
   PutNumber(body, new_form->Bytes.size());
   const uint64_t head_size = body.size();
-  const std::optional<std::vector<uint8_t>> lzma = EncodeLzmaAfter(
-      old_form->Bytes, new_form->Bytes, kOtherLiterals,
+  // The encoder's window, the old form then the new, made in place of the two: a large window is
+  // not copied again.
+  const std::size_t preset_size = old_form->Bytes.size();
+  std::vector<uint8_t> window = std::move(old_form->Bytes);
+  AppendBytes(window, new_form->Bytes);
+  new_form.reset();
+  const std::optional<std::vector<uint8_t>> lzma = EncodeLzmaWindow(
+      window, preset_size, kOtherLiterals,
       body_watch ? OutputWatch([&](uint64_t size_so_far) { return body_watch(head_size + size_so_far); }) : OutputWatch());
   if (!lzma) return std::nullopt;
   body.insert(body.end(), lzma->begin(), lzma->end());
@@ -134,8 +143,10 @@ std::optional<std::vector<uint8_t>> SmallestDelta(std::span<const uint8_t> old, 
   std::optional<std::vector<uint8_t>> lzma;
   const bool holds_streams = HoldsDeflateStreams(fresh);
   for (const DeltaMethodName& known : kDeltaMethods) {
-    // As diff does: without deflate streams it is the LZMA delta again.
-    if (known.Method == kDeltaLzmaInflated && !holds_streams) continue;
+    // As diff does: the delta between inflated forms in place of the LZMA deltas of a file's
+    // compressed bytes, and without deflate streams none, as it is the LZMA delta again.
+    const bool of_bytes = known.Method == kDeltaLzmaAfterOld || known.Method == kDeltaLzmaStoredStretches;
+    if (holds_streams ? of_bytes : known.Method == kDeltaLzmaInflated) continue;
     // The stored stretches come from the LZMA delta, made first.
     static_assert(kDeltaMethods[0].Method == kDeltaLzmaAfterOld);
     std::optional<std::vector<uint8_t>> delta = known.Method == kDeltaLzmaStoredStretches && lzma

@@ -58,9 +58,9 @@ std::optional<std::vector<uint8_t>> StoredStretchDeltaFrom(std::span<const uint8
                                                            std::span<const uint8_t> lzma_delta,
                                                            const OutputWatch& watch = {});
 
-// The smallest delta that any method makes (Only: just that one; the one between inflated forms
-// only for a new file that holds deflate streams, as diff does); nothing when none can take the
-// files.
+// The smallest delta that any method makes (Only: just that one), of the methods diff tries: for
+// a new file that holds deflate streams, the one between inflated forms in place of the LZMA
+// deltas of its bytes; nothing when none can take the files.
 std::optional<std::vector<uint8_t>> SmallestDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
                                                   std::optional<uint8_t> only = std::nullopt);
 

@@ -77,17 +77,21 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
         Bound(size);
         byte_patch_fits_ = true;
       }));
+      pieces.push_back([this] { holds_streams_ = HoldsDeflateStreams(fresh_); });
       break;
     case 1:
       // The copy-add delta first: it wins for most programs. The LZMA delta's pass over the
       // old file then runs beside it, and its coding mostly finds it made.
       static_assert(kDeltaMethods.size() == 4, "every delta method is made here");
       pieces.push_back(Piece(2 + IndexOf(kDeltaCopyAdd), [this] { MeasureDelta(IndexOf(kDeltaCopyAdd)); }));
-      // Only for a new file that holds deflate streams, and then it mostly wins.
-      pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaInflated), [this] {
-        if (HoldsDeflateStreams(fresh_)) MeasureDelta(IndexOf(kDeltaLzmaInflated));
-      }));
+      // A new file that holds deflate streams has the delta between inflated forms instead of
+      // the LZMA deltas of its compressed bytes: that form holds the same bytes where they
+      // stay as they are, and their content where they change throughout.
+      if (holds_streams_) {
+        pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaInflated), [this] { MeasureDelta(IndexOf(kDeltaLzmaInflated)); }));
+      }
       pieces.push_back(Piece(2 + IndexOf(kDeltaLzmaAfterOld), [this] {
+        if (holds_streams_) return;
         if (WorthStoringStretches(fresh_)) {
           MeasureLzmaDeltaInFull();
         } else {

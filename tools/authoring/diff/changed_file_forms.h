@@ -50,10 +50,10 @@ struct ChangedFileForms {
 // and with other changes' pieces, in stages, each of which must have ended before the next
 // begins. A piece gives up as soon as its form is larger than one already made, or than a
 // bound on one (the new file's size, the byte patch's), so the stages make the forms that
-// usually win first: the byte patch (a bound at once), then the deltas (the one between inflated
-// forms only for a new file that holds deflate streams) and the byte patch
+// usually win first: the byte patch (a bound at once), then the deltas and the byte patch
 // compressed, then the compressed file and the delta with stored stretches (made from the LZMA
-// delta, which then runs in full). The choice is the same in any order. Old and New must
+// delta, which then runs in full). For a new file that holds deflate streams, the delta between
+// inflated forms takes the place of the LZMA deltas. The choice is the same in any order. Old and New must
 // stay in place until the pieces have run.
 //
 // A byte patch larger than Largest_byte_patch (the most an installer takes) is no form and
@@ -106,6 +106,8 @@ class FormMeasure {
   // The first stage found a byte patch that an installer takes; the second makes it again to
   // measure it as stored.
   bool byte_patch_fits_ = false;
+  // The new file holds deflate streams (a gzip file, an archive), found in the first stage.
+  bool holds_streams_ = false;
   std::vector<uint8_t> byte_patch_hash_;
   ChangedFileForms forms_;
   std::vector<std::optional<FormSize>> deltas_;

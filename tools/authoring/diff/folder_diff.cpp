@@ -188,12 +188,16 @@ class ChangeBatch {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
       if (!entry.Action.empty()) continue;
+      // A file carried by its content (a gzip file, an archive) stays out: a block would code its
+      // compressed bytes, which change throughout.
+      const ChangedFileForms& forms = measured_.at({entry.SourceHash, entry.ResultHash});
+      if (forms.Smallest() == ChangedFileForm::Delta && forms.DeltaMethod == kDeltaLzmaInflated) continue;
       candidate_entries_.push_back(i);
       candidates.push_back({.Relative = entry.Relative,
                             .OldSize = entry.OldSize,
                             .NewSize = entry.NewSize,
                             .Program = entry.Program,
-                            .Alone = measured_.at({entry.SourceHash, entry.ResultHash}).SmallestSize(),
+                            .Alone = forms.SmallestSize(),
                             .OldHash = entry.OldHash,
                             .NewHash = entry.NewHash});
       old_marks.push_back(std::move(entry.OldMarks));
