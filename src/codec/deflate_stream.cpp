@@ -1,6 +1,8 @@
 #include "codec/deflate_stream.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "base/append_bytes.h"
 #include "codec/damaged_data.h"
@@ -19,8 +21,10 @@ class DeflateWalk {
  public:
   DeflateWalk(std::span<const uint8_t> stream, std::size_t room, DeflateParts& parts)
       : reading_(true), stream_in_(stream), room_(room), parts_(&parts) {}
-  DeflateWalk(std::span<const uint8_t> content, std::span<const uint8_t> coding, std::vector<uint8_t>& stream)
-      : reading_(false), content_in_(content), coding_in_(coding), stream_out_(&stream) {}
+  DeflateWalk(std::span<const uint8_t> content, std::span<const uint8_t> coding, std::vector<uint8_t>& stream,
+              std::size_t largest)
+      : reading_(false), content_in_(content), coding_in_(coding), stream_out_(&stream),
+        stream_end_(stream.size() + std::min(largest, SIZE_MAX - stream.size())) {}
 
   DeflateRead Walk() {
     for (bool final = false; !final && Ok();) {
@@ -53,7 +57,10 @@ class DeflateWalk {
   uint32_t StreamBits(int count, uint32_t value) {
     if (!reading_) {
       bits_ |= value << held_;
-      for (held_ += count; held_ >= 8; held_ -= 8, bits_ >>= 8) stream_out_->push_back(static_cast<uint8_t>(bits_));
+      for (held_ += count; held_ >= 8; held_ -= 8, bits_ >>= 8) {
+        if (stream_out_->size() == stream_end_) Fail();
+        stream_out_->push_back(static_cast<uint8_t>(bits_));
+      }
       return value;
     }
     while (held_ < count) {
@@ -135,6 +142,7 @@ class DeflateWalk {
       CheckRoom();
       return;
     }
+    if (count > stream_end_ - stream_out_->size()) Fail();
     AppendBytes(*stream_out_, content_in_.first(static_cast<std::size_t>(Content(count))));
     content_in_ = content_in_.subspan(static_cast<std::size_t>(count));
   }
@@ -303,6 +311,7 @@ class DeflateWalk {
   std::span<const uint8_t> content_in_;
   std::span<const uint8_t> coding_in_;
   std::vector<uint8_t>* stream_out_ = nullptr;
+  std::size_t stream_end_ = 0;  // the size Stream may grow to
   uint64_t produced_ = 0;  // content put out so far, which a match may reach back into
 };
 
@@ -316,8 +325,9 @@ DeflateRead ReadDeflateStream(std::span<const uint8_t> bytes, std::size_t room, 
   return read;
 }
 
-void WriteDeflateStream(std::span<const uint8_t> content, std::span<const uint8_t> coding, std::vector<uint8_t>& stream) {
-  DeflateWalk(content, coding, stream).Walk();
+void WriteDeflateStream(std::span<const uint8_t> content, std::span<const uint8_t> coding, std::vector<uint8_t>& stream,
+                        std::size_t largest) {
+  DeflateWalk(content, coding, stream, largest).Walk();
 }
 
 }  // namespace sfx

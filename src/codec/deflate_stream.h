@@ -49,9 +49,11 @@ enum class DeflateRead {
 // coding together within Room bytes. Stops at the end of its final block: Bytes may go on.
 DeflateRead ReadDeflateStream(std::span<const uint8_t> bytes, std::size_t room, DeflateParts& parts);
 
-// Appends to Stream the deflate stream that Content and Coding describe. A coding that does
-// not hold together, or asks for more content than there is or leaves some over, raises the
-// ItemRefusal "The update data is damaged".
-void WriteDeflateStream(std::span<const uint8_t> content, std::span<const uint8_t> coding, std::vector<uint8_t>& stream);
+// Appends to Stream the deflate stream that Content and Coding describe, of at most Largest
+// bytes. A coding that does not hold together, asks for more content than there is or leaves
+// some over, or would write more than Largest bytes raises the ItemRefusal "The update data is
+// damaged".
+void WriteDeflateStream(std::span<const uint8_t> content, std::span<const uint8_t> coding, std::vector<uint8_t>& stream,
+                        std::size_t largest = SIZE_MAX);
 
 }  // namespace sfx

@@ -27,11 +27,13 @@ void ApplyInflatedDelta(std::span<const uint8_t> old, std::span<const uint8_t> b
                    [&](std::span<const uint8_t> piece) { AppendBytes(new_form, piece); },
                    old_form->Bytes);
   uint64_t written = 0;
-  DeflateStreamsAgain(new_form, [&](std::span<const uint8_t> piece) {
-    if (piece.size() > new_size - written) ThrowDamagedData();
-    written += piece.size();
-    sink(piece);
-  });
+  DeflateStreamsAgain(
+      new_form,
+      [&](std::span<const uint8_t> piece) {
+        written += piece.size();
+        sink(piece);
+      },
+      new_size);
   if (written != new_size) ThrowDamagedData();
 }
 

@@ -135,20 +135,27 @@ std::optional<InflatedForm> InflateStreams(std::span<const uint8_t> file, std::s
   return FormBuilder(file, largest).Build();
 }
 
-void DeflateStreamsAgain(std::span<const uint8_t> form, ByteSink sink) {
+void DeflateStreamsAgain(std::span<const uint8_t> form, ByteSink sink, uint64_t largest) {
   std::vector<uint8_t> stream;
+  uint64_t left = largest;  // what the file may still take
+  const auto put = [&](std::span<const uint8_t> piece) {
+    if (piece.size() > left) ThrowDamagedData();
+    left -= piece.size();
+    sink(piece);
+  };
   while (!form.empty()) {
     const uint8_t tag = Take(form, 1)[0];
     if (tag == kBytesPiece) {
-      sink(Take(form, ReadNumber(form)));
+      put(Take(form, ReadNumber(form)));
     } else if (tag == kStreamPiece) {
       const uint64_t content_size = ReadNumber(form);
       const uint64_t coding_size = ReadNumber(form);
       const std::span<const uint8_t> content = Take(form, content_size);
       const std::span<const uint8_t> coding = Take(form, coding_size);
       stream.clear();
-      WriteDeflateStream(content, coding, stream);
-      sink(stream);
+      // A stream is written whole before it is handed on: no larger than the file may be.
+      WriteDeflateStream(content, coding, stream, static_cast<std::size_t>(std::min<uint64_t>(left, SIZE_MAX)));
+      put(stream);
     } else {
       ThrowDamagedData();
     }

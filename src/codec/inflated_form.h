@@ -35,9 +35,9 @@ struct InflatedForm {
 // gives another form than a smaller one, only perhaps a form where the smaller gives none.
 std::optional<InflatedForm> InflateStreams(std::span<const uint8_t> file, std::size_t largest);
 
-// Hands the file that Form describes to Sink, piece by piece. A form that does not hold
-// together raises the ItemRefusal "The update data is damaged"; Sink may have been given some
-// pieces by then.
-void DeflateStreamsAgain(std::span<const uint8_t> form, ByteSink sink);
+// Hands the file that Form describes to Sink, piece by piece: at most Largest bytes. A form that
+// does not hold together, or describes a larger file, raises the ItemRefusal "The update data
+// is damaged"; Sink may have been given some pieces by then.
+void DeflateStreamsAgain(std::span<const uint8_t> form, ByteSink sink, uint64_t largest = UINT64_MAX);
 
 }  // namespace sfx

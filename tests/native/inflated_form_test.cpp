@@ -91,6 +91,13 @@ TEST(InflatedForm, AFormThatDoesNotHoldTogetherIsRefused) {
   for (const auto& each : cases) {
     EXPECT_EQ(FailureMessage([&] { FileAgain(each.Form); }), kDamaged) << each.Why;
   }
+  // A form of a larger file than the delta promises is refused before its stream is written
+  // whole: a few bytes of coding can describe a long stream.
+  const std::size_t file_size = FileAgain(form).size();
+  const auto nothing = [](std::span<const uint8_t>) {};
+  EXPECT_EQ(FailureMessage([&] { DeflateStreamsAgain(form, nothing, file_size); }), "");
+  EXPECT_EQ(FailureMessage([&] { DeflateStreamsAgain(form, nothing, file_size - 1); }), kDamaged);
+  EXPECT_EQ(FailureMessage([&] { DeflateStreamsAgain(form, nothing, 30); }), kDamaged);  // within the stream
 }
 
 TEST(InflatedForm, TheDeltaBetweenFormsIsAFractionOfTheOneBetweenFilesAndRebuildsTheNewFile) {

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "authoring/codec/block_encode.h"
+#include "authoring/codec/delta_encode.h"
 #include "authoring/codec/patch_writer.h"
 #include "authoring/package/package_writer.h"
 #include "base/cp1251.h"
 #include "base/little_endian.h"
+#include "common/deflated_bytes.h"
 #include "common/overlay_bytes.h"
 #include "driver/installer_run.h"
 #include "engine/content_hash_win32.h"
@@ -148,8 +150,8 @@ TEST_F(ShippedStub, AWholeUpdateAppliesEveryActionKeepsBackupsAndTheOverlayAndLe
       << "a file was left behind or lost";
 }
 
-// The same kinds of change in an all-or-nothing run without pages, and two programs rebuilt from
-// one solid block: every result is made and checked beside its target first, then all files
+// The same kinds of change in an all-or-nothing run without pages, two programs rebuilt from one
+// solid block, and a Java archive from the delta between its inflated forms: every result is made and checked beside its target first, then all files
 // change together under the run's journal. The old files become the backups, and nothing of the
 // run's own (its lock, its journal, its new files) is left.
 TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTheBackups) {
@@ -168,6 +170,12 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
   const std::vector<BlockSource> members{{.Item = 4, .Old = console, .New = console_new},
                                          {.Item = 5, .Old = tool, .New = tool_new}};
   const std::vector<uint8_t> block = *EncodeBlock(members);
+  std::vector<ZipEntry> classes;
+  for (int i = 0; i < 6; ++i) classes.push_back({"org/example/C" + std::to_string(i) + ".class", ChangeLogText(20 + i)});
+  const std::vector<uint8_t> jar = ZipBytes(classes);
+  classes[2].Data[120] ^= 0x20;
+  const std::vector<uint8_t> jar_new = ZipBytes(classes);
+  WriteFileBytes(Product("app.jar"), jar);
   const auto hash = [](std::span<const uint8_t> bytes) {
     const Sha256Digest digest = Sha256OfBytes(bytes);
     return std::vector<uint8_t>(digest.begin(), digest.end());
@@ -186,6 +194,8 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
        .SourceHash = hash(console), .ResultHash = hash(console_new)},
       {.OriginName = "two.exe", .Action = 6, .Data = block, .DecodedSize = static_cast<int32_t>(tool_new.size()),
        .SourceHash = hash(tool), .ResultHash = hash(tool_new)},
+      {.OriginName = "app.jar", .Action = 6, .Data = *MakeDelta(jar, jar_new, kDeltaLzmaInflated),
+       .DecodedSize = static_cast<int32_t>(jar_new.size()), .SourceHash = hash(jar), .ResultHash = hash(jar_new)},
   };
 
   Program program = Start("/S");
@@ -200,9 +210,11 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
   EXPECT_EQ(AddedResourceSize(Product("tool.exe")), 20'000u) << "the resource patch did not add its resource";
   EXPECT_EQ(ReadFileBytes(Product("one.exe")), console_new);
   EXPECT_EQ(ReadFileBytes(Product("two.exe")), tool_new);
+  EXPECT_EQ(ReadFileBytes(Product("app.jar")), jar_new);
   EXPECT_EQ(FolderNames(product_.Path()),
             (std::set<std::string>{"app.dat", "app.dat.bak", "readme.txt", "readme.txt.bak", "old.log.bak", "tool.exe",
-                                   "tool.exe.bak", "one.exe", "one.exe.bak", "two.exe", "two.exe.bak"}))
+                                   "tool.exe.bak", "one.exe", "one.exe.bak", "two.exe", "two.exe.bak", "app.jar",
+                                   "app.jar.bak"}))
       << "a file was left behind or lost";
 }
 
