@@ -108,6 +108,10 @@ inline std::vector<uint8_t> ZipBytes(const std::vector<ZipEntry>& entries) {
   return file;
 }
 
+// A Java archive's class files as one build makes them: class-like bytes (a change log's
+// text), another build's differing from them in one byte of one file.
+inline std::vector<ZipEntry> ClassFiles(int count, int build);
+
 // Text like a change log of Entries entries, the newest first: a log with one more entry is
 // the next version of one with fewer.
 inline std::vector<uint8_t> ChangeLogText(int entries) {
@@ -129,6 +133,15 @@ inline std::vector<uint8_t> ChangeLogText(int entries) {
     text += "\n -- Maintainer <m@example.org>  " + std::to_string(2000 + entry) + "\n\n";
   }
   return {text.begin(), text.end()};
+}
+
+inline std::vector<ZipEntry> ClassFiles(int count, int build) {
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    entries.push_back({"org/example/C" + std::to_string(i) + ".class", ChangeLogText(20 + i)});
+  }
+  entries[static_cast<std::size_t>(count / 2)].Data[100] = static_cast<uint8_t>('A' + build);
+  return entries;
 }
 
 }  // namespace sfx

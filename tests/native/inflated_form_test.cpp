@@ -30,14 +30,11 @@ std::vector<uint8_t> Joined(std::vector<uint8_t> first, const std::vector<uint8_
   return first;
 }
 
-// A Java archive's entries: class-like bytes that differ a little from build to build.
+// A Java archive's entries: its manifest, class files that differ a little from build to build,
+// and a picture stored as it is.
 std::vector<ZipEntry> JarEntries(int build) {
   std::vector<ZipEntry> entries = {{"META-INF/MANIFEST.MF", Bytes("Manifest-Version: 1.0\nBuild: " + std::to_string(build) + "\n")}};
-  for (int i = 0; i < 12; ++i) {
-    std::vector<uint8_t> data = ChangeLogText(20 + i);
-    if (i == 5) data[100] = static_cast<uint8_t>('A' + build);
-    entries.push_back({"org/example/Class" + std::to_string(i) + ".class", data});
-  }
+  for (ZipEntry& entry : ClassFiles(12, build)) entries.push_back(std::move(entry));
   entries.push_back({"org/example/logo.png", std::vector<uint8_t>(300, 7), true});
   return entries;
 }

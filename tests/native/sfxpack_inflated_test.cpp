@@ -23,8 +23,7 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 
 std::vector<ZipEntry> Classes(int build) {
   std::vector<ZipEntry> entries = {{"META-INF/MANIFEST.MF", Bytes("Manifest-Version: 1.0\nBuild: " + std::to_string(build) + "\n")}};
-  for (int i = 0; i < 20; ++i) entries.push_back({"org/example/C" + std::to_string(i) + ".class", ChangeLogText(30 + i)});
-  entries[7].Data[200] = static_cast<uint8_t>('a' + build);
+  for (ZipEntry& entry : ClassFiles(20, build)) entries.push_back(std::move(entry));
   return entries;
 }
 
@@ -59,14 +58,8 @@ TEST(SfxpackInflated, DiffCarriesGzipFilesAndArchivesByTheirContentAndVerifyAppl
   EXPECT_EQ(verified.Code, 0) << verified.Out << verified.Err;
   EXPECT_NE(verified.Out.find("(2 files compared)"), std::string::npos) << verified.Out;
 
-  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeInflatedDeltas));
-  const std::string refusal = "sfxpack: " + old_stub + " is an installer stub from before deltas between inflated "
-                              "forms, which it would refuse as damaged: use the sfxpatch.exe that comes with this "
-                              "sfxpack\n";
-  EXPECT_EQ(Sfxpack({"build", dir.File("u.manifest"), "-o", dir.File("old.exe"), "--stub", old_stub}).Err, refusal);
-  ASSERT_EQ(Sfxpack({"extract", dir.File("setup.exe"), "-o", dir.File("u.lr4")}).Code, 0);
-  EXPECT_EQ(Sfxpack({"embed", old_stub, dir.File("u.lr4"), dir.File("old.exe")}).Err, refusal);
-  EXPECT_FALSE(fs::exists(dir.File("old.exe")));
+  ExpectRefusedForOlderStub(dir, dir.File("u.manifest"), dir.File("setup.exe"), StubAge::BeforeInflatedDeltas,
+                            "deltas between inflated forms, which it would refuse as damaged");
 }
 
 }  // namespace

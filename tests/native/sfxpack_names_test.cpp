@@ -86,14 +86,8 @@ TEST(SfxpackNames, NamesThatFitNoCodePageTravelAsUtf8AndOnlyACurrentStubTakesThe
 
   // An older stub would take the bytes for its code page's letters and find no file: build and
   // embed refuse it, and write nothing.
-  const std::string old_stub = dir.Write("old-stub.exe", TestStub(StubAge::BeforeUtf8Names));
-  const std::string refusal = "sfxpack: " + old_stub + " is an installer stub from before names in UTF-8, which it "
-                              "would take for other letters and find no file: use the sfxpatch.exe that comes with "
-                              "this sfxpack\n";
-  EXPECT_EQ(Sfxpack({"build", manifest, "-o", dir.File("old.exe"), "--stub", old_stub}).Err, refusal);
-  ASSERT_EQ(Sfxpack({"extract", dir.File("setup.exe"), "-o", dir.File("names.lr4")}).Code, 0);
-  EXPECT_EQ(Sfxpack({"embed", old_stub, dir.File("names.lr4"), dir.File("old.exe")}).Err, refusal);
-  EXPECT_FALSE(fs::exists(dir.File("old.exe")));
+  ExpectRefusedForOlderStub(dir, manifest, dir.File("setup.exe"), StubAge::BeforeUtf8Names,
+                            "names in UTF-8, which it would take for other letters and find no file");
 }
 
 // One name that the code page cannot hold, wherever it stands, puts every name into UTF-8;

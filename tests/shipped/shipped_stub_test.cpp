@@ -170,11 +170,8 @@ TEST_F(ShippedStub, AnAllOrNothingRunWithoutPagesChangesEveryFileAndLeavesOnlyTh
   const std::vector<BlockSource> members{{.Item = 4, .Old = console, .New = console_new},
                                          {.Item = 5, .Old = tool, .New = tool_new}};
   const std::vector<uint8_t> block = *EncodeBlock(members);
-  std::vector<ZipEntry> classes;
-  for (int i = 0; i < 6; ++i) classes.push_back({"org/example/C" + std::to_string(i) + ".class", ChangeLogText(20 + i)});
-  const std::vector<uint8_t> jar = ZipBytes(classes);
-  classes[2].Data[120] ^= 0x20;
-  const std::vector<uint8_t> jar_new = ZipBytes(classes);
+  const std::vector<uint8_t> jar = ZipBytes(ClassFiles(6, 1));
+  const std::vector<uint8_t> jar_new = ZipBytes(ClassFiles(6, 2));
   WriteFileBytes(Product("app.jar"), jar);
   const auto hash = [](std::span<const uint8_t> bytes) {
     const Sha256Digest digest = Sha256OfBytes(bytes);

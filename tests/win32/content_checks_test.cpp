@@ -368,18 +368,12 @@ TEST_F(ContentChecksTest, ADeltaRebuildsItsTargetOrLeavesItAsItWas) {
 // forms, a fraction of the deltas between the files, and the next item finds its file as well.
 TEST_F(ContentChecksTest, ArchivesAreRebuiltFromTheirContentsByteForByte) {
   const auto text = [](const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); };
-  std::vector<ZipEntry> classes_1, classes_2;
-  for (int i = 0; i < 8; ++i) {
-    classes_1.push_back({"org/example/C" + std::to_string(i) + ".class", ChangeLogText(20 + i)});
-    classes_2.push_back(classes_1.back());
-  }
-  classes_2[3].Data[150] ^= 0x20;
   const struct {
     const char* Name;
     std::string Old, New;
   } archives[] = {
       {"changelog.gz", text(GzipBytes(ChangeLogText(300))), text(GzipBytes(ChangeLogText(301)))},
-      {"app.jar", text(ZipBytes(classes_1)), text(ZipBytes(classes_2))},
+      {"app.jar", text(ZipBytes(ClassFiles(8, 1))), text(ZipBytes(ClassFiles(8, 2)))},
   };
   for (const auto& archive : archives) {
     WriteFileBytes(File(archive.Name), Bytes(archive.Old));
