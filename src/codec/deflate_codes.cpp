@@ -34,6 +34,7 @@ bool HuffmanCode::Build(std::span<const uint8_t> lengths) {
     next_index[length] = static_cast<uint16_t>(next_index[length - 1] + Count[length - 1]);
   }
   Lengths.fill(0);
+  Quick.fill(0);
   for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
     const uint8_t length = lengths[symbol];
     if (length == 0) continue;
@@ -43,6 +44,9 @@ bool HuffmanCode::Build(std::span<const uint8_t> lengths) {
     for (int bit = 0; bit < length; ++bit, forward >>= 1) reversed = static_cast<uint16_t>((reversed << 1) | (forward & 1));
     Codes[symbol] = reversed;
     Lengths[symbol] = length;
+    for (uint32_t bits = reversed; length <= kQuickBits && bits < Quick.size(); bits += 1u << length) {
+      Quick[bits] = static_cast<uint16_t>(symbol << 4 | length);
+    }
   }
   return true;
 }

@@ -38,6 +38,10 @@ void FixedDistanceLengths(std::span<uint8_t, kDeflateDistanceCodes> lengths);
 // there are (over-subscribed) make no code; fewer (incomplete) do, and the codes left over
 // are never read.
 struct HuffmanCode {
+  // By the next kQuickBits bits of a stream, first bit lowest: the symbol of the code they
+  // begin with, shifted left by 4, with its length; 0 where that code is longer.
+  static constexpr int kQuickBits = 8;
+  std::array<uint16_t, 1u << kQuickBits> Quick{};
   std::array<uint16_t, kDeflateLongestCode + 1> Count{};
   std::array<uint16_t, kDeflateLiteralCodes> Symbols{};
   std::array<uint16_t, kDeflateLiteralCodes> Codes{};

@@ -117,19 +117,43 @@ class DeflateWalk {
       StreamBits(code.Lengths[symbol], code.Codes[symbol]);
       return static_cast<int>(symbol);
     }
+    // The code's bits are looked at ahead, as many as the longest code, and taken once the
+    // code is known: one test a bit instead of a call.
+    while (held_ < kDeflateLongestCode && stream_at_ < stream_in_.size()) {
+      bits_ |= uint32_t{stream_in_[stream_at_++]} << held_;
+      held_ += 8;
+    }
+    const uint32_t quick = code.Quick[bits_ & ((1u << HuffmanCode::kQuickBits) - 1)];
+    if (quick != 0 && static_cast<int>(quick & 15) <= held_) return Took(static_cast<int>(quick & 15), quick >> 4);
+    uint32_t bits = bits_;
     int first = 0;  // the first code of the current length
     int index = 0;  // the first symbol of the current length
     int value = 0;
-    for (int length = 1; length <= kDeflateLongestCode; ++length) {
-      value |= static_cast<int>(StreamBits(1, 0));
+    for (int length = 1; length <= kDeflateLongestCode; ++length, bits >>= 1) {
+      value |= static_cast<int>(bits & 1);
       const int count = code.Count[length];
-      if (value - first < count) return code.Symbols[index + value - first];
+      if (value - first < count) {
+        // A code that runs past the stream's end is not one.
+        if (length > held_) break;
+        return Took(length, code.Symbols[index + value - first]);
+      }
       index += count;
       first = (first + count) << 1;
       value <<= 1;
     }
-    Fail();  // a code the lengths left unassigned
+    Fail();  // a code the lengths left unassigned, or the stream's end
     return 0;
+  }
+
+  // Reading: takes the Length bits of a code for Symbol from those looked at ahead.
+  int Took(int length, int symbol) {
+    bits_ >>= length;
+    held_ -= length;
+    // Whole bytes not needed yet go back: a stored block and the stream's end read from the
+    // byte after the last bit taken.
+    for (; held_ >= 8; held_ -= 8) --stream_at_;
+    bits_ &= (1u << held_) - 1;
+    return symbol;
   }
 
   // Bytes of the content: reading, Count more of the stream's, from a byte boundary; writing,
@@ -277,7 +301,12 @@ class DeflateWalk {
       const uint64_t before = reading_ ? parts_->Content.size() : produced_;
       if (distance_less_1 >= kDeflateLongestDistance || distance_less_1 >= before) return Fail();
       if (reading_) {
-        for (uint32_t i = 0; i < length; ++i) parts_->Content.push_back(parts_->Content[parts_->Content.size() - distance]);
+        std::vector<uint8_t>& content = parts_->Content;
+        content.resize(content.size() + length);
+        // Byte by byte: a match may reach into its own bytes.
+        for (uint8_t* to = content.data() + content.size() - length; to != content.data() + content.size(); ++to) {
+          *to = *(to - distance);
+        }
         CheckRoom();
       } else {
         distance = static_cast<uint32_t>(distance_less_1) + 1;
@@ -292,9 +321,7 @@ class DeflateWalk {
   // The index of the last of Bases at most Value; Bases ascends from at most Value.
   template <std::size_t N>
   static std::size_t CodeOf(const std::array<uint16_t, N>& bases, uint32_t value) {
-    std::size_t code = 0;
-    while (code + 1 < N && bases[code + 1] <= value) ++code;
-    return code;
+    return static_cast<std::size_t>(std::upper_bound(bases.begin() + 1, bases.end(), value) - bases.begin()) - 1;
   }
 
   const bool reading_;
@@ -318,7 +345,9 @@ class DeflateWalk {
 }  // namespace
 
 DeflateRead ReadDeflateStream(std::span<const uint8_t> bytes, std::size_t room, DeflateParts& parts) {
-  parts = {};
+  // Cleared rather than made anew: the next stream of an archive reuses the memory.
+  parts.Content.clear();
+  parts.Coding.clear();
   DeflateWalk walk(bytes, room, parts);
   const DeflateRead read = walk.Walk();
   parts.StreamSize = walk.StreamSize();
