@@ -117,14 +117,14 @@ class DeflateWalk {
       StreamBits(code.Lengths[symbol], code.Codes[symbol]);
       return static_cast<int>(symbol);
     }
-    // The code's bits are looked at ahead, as many as the longest code, and taken once the
-    // code is known: one test a bit instead of a call.
+    // The bits are looked at ahead, as many as the longest code, and taken once the code is
+    // known: a short code straight from the table, a longer one walked a bit at a time.
     while (held_ < kDeflateLongestCode && stream_at_ < stream_in_.size()) {
       bits_ |= uint32_t{stream_in_[stream_at_++]} << held_;
       held_ += 8;
     }
     const uint32_t quick = code.Quick[bits_ & ((1u << HuffmanCode::kQuickBits) - 1)];
-    if (quick != 0 && static_cast<int>(quick & 15) <= held_) return Took(static_cast<int>(quick & 15), quick >> 4);
+    if (quick != 0 && static_cast<int>(quick & 15) <= held_) return TakeCode(static_cast<int>(quick & 15), quick >> 4);
     uint32_t bits = bits_;
     int first = 0;  // the first code of the current length
     int index = 0;  // the first symbol of the current length
@@ -135,7 +135,7 @@ class DeflateWalk {
       if (value - first < count) {
         // A code that runs past the stream's end is not one.
         if (length > held_) break;
-        return Took(length, code.Symbols[index + value - first]);
+        return TakeCode(length, code.Symbols[index + value - first]);
       }
       index += count;
       first = (first + count) << 1;
@@ -145,8 +145,8 @@ class DeflateWalk {
     return 0;
   }
 
-  // Reading: takes the Length bits of a code for Symbol from those looked at ahead.
-  int Took(int length, int symbol) {
+  // Reading: takes the Length bits of the code for Symbol from those looked at ahead.
+  int TakeCode(int length, int symbol) {
     bits_ >>= length;
     held_ -= length;
     // Whole bytes not needed yet go back: a stored block and the stream's end read from the
