@@ -30,7 +30,7 @@ bool FitsLzmaDelta(std::span<const uint8_t> old, std::span<const uint8_t> fresh)
   return uint64_t{old.size()} + fresh.size() <= kLargestLzmaDeltaFiles;
 }
 
-// Method 4's body: the two files' inflated forms, and the LZMA delta between them.
+// Method 5's body: the two files' inflated forms, and the LZMA delta between them.
 std::optional<std::vector<uint8_t>> InflatedDeltaBody(std::span<const uint8_t> old, std::span<const uint8_t> fresh,
                                                       const OutputWatch& body_watch) {
   std::optional<InflatedForm> new_form = InflateStreams(fresh, kLargestLzmaDeltaFiles);

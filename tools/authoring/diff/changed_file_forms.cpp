@@ -77,6 +77,8 @@ std::vector<std::function<void()>> FormMeasure::Stage(int stage) {
         Bound(size);
         byte_patch_fits_ = true;
       }));
+      // The form is made again for the delta rather than held until then: the forms of a
+      // whole batch, held between the stages, would take several times its files.
       pieces.push_back([this] { holds_streams_ = HoldsDeflateStreams(fresh_); });
       break;
     case 1:
